@@ -1,0 +1,142 @@
+#include "field_map.h"
+
+#include <algorithm>
+
+namespace quelmar {
+
+namespace {
+
+// Both characters share one record layout and the three enemies another, so
+// each is written down once and repeated at its stride.
+struct RecordSlot {
+    std::string_view control;
+    std::string_view name;
+    std::string_view label;
+    int offset;
+    FieldKind kind;
+    int size;
+    FieldAccess access = FieldAccess::ReadWrite;
+};
+
+constexpr RecordSlot kCharacterRecord[] = {
+    {"txtLevel", "level", "Level", 0, FieldKind::Byte, 1},
+    {"txtHPL", "hp_left", "HP (left)", 2, FieldKind::Word, 2},
+    {"txtHPR", "hp_right", "HP (right)", 4, FieldKind::Word, 2},
+    {"txtMPL", "mp_left", "MP (left)", 6, FieldKind::Word, 2},
+    {"txtMPR", "mp_right", "MP (right)", 8, FieldKind::Word, 2},
+    {"txtPow", "power", "Power", 10, FieldKind::Word, 2},
+    {"txtMag", "magic", "Magic", 12, FieldKind::Byte, 1},
+    {"txtSpe", "speed", "Speed", 13, FieldKind::Byte, 1},
+    {"chkExp", "max_exp", "Max Exp. Points", 19, FieldKind::Experience, 3, FieldAccess::WriteOnRequest},
+    {"txtGuard", "guard", "Guard", 26, FieldKind::Word, 2},
+};
+
+constexpr RecordSlot kEnemyRecord[] = {
+    {"txtHP", "hp", "HP", 0, FieldKind::Word, 2},
+    {"chkKill", "kill", "Kill it for me", 27, FieldKind::KillMarker, 2, FieldAccess::WriteOnRequest},
+};
+
+std::string numbered(std::string_view prefix, int number)
+{
+    return std::string(prefix) + std::to_string(number);
+}
+
+void addCharacter(std::vector<Field>& table, int character)
+{
+    const int base = kCharacterBase + character * kCharacterStride;
+    const std::string prefix = numbered("char", character + 1) + ".";
+    const std::string page = numbered("Character ", character + 1) + " - ";
+    for (const RecordSlot& slot : kCharacterRecord) {
+        table.push_back({std::string(slot.control), character, prefix + std::string(slot.name),
+                         page + std::string(slot.label), base + slot.offset, slot.size, slot.kind,
+                         slot.access});
+    }
+    // Each character has a spell combo-box array of its own; the slot is the index.
+    const std::string spellControl = numbered("cboMagic", character + 1);
+    for (int slot = 0; slot < kSpellSlotCount; ++slot) {
+        table.push_back({spellControl, slot, prefix + numbered("spell", slot + 1),
+                         page + numbered("Spell slot ", slot + 1), base + kSpellOffset + slot, 1,
+                         FieldKind::SpellCode, FieldAccess::ReadWrite});
+    }
+}
+
+void addEnemy(std::vector<Field>& table, int enemy)
+{
+    const int base = kEnemyBase + enemy * kEnemyStride;
+    const std::string prefix = numbered("enemy", enemy + 1) + ".";
+    for (const RecordSlot& slot : kEnemyRecord) {
+        const std::string label = slot.kind == FieldKind::Word
+                                      ? numbered("Battle - Enemy #", enemy + 1) + " HP"
+                                      : numbered("Battle - Enemy #", enemy + 1) + " " + std::string(slot.label);
+        table.push_back({std::string(slot.control), enemy, prefix + std::string(slot.name), label,
+                         base + slot.offset, slot.size, slot.kind, slot.access});
+    }
+}
+
+std::vector<Field> buildTable()
+{
+    std::vector<Field> table;
+    for (int character = 0; character < kCharacterCount; ++character)
+        addCharacter(table, character);
+    for (int enemy = 0; enemy < kEnemyCount; ++enemy)
+        addEnemy(table, enemy);
+    table.push_back({"txtGP", -1, "gold", "Battle - Gold Pieces", kGoldPosition, 4, FieldKind::Long,
+                     FieldAccess::ReadWrite});
+    table.push_back({"Command1", -1, "item_storage", "Battle - Max out Item Storage", kItemStoragePosition,
+                     2 * kItemStorageEntries, FieldKind::ItemStorage, FieldAccess::WriteOnRequest});
+    std::stable_sort(table.begin(), table.end(),
+                     [](const Field& a, const Field& b) { return a.position < b.position; });
+    return table;
+}
+
+std::vector<const Field*> buildLoadOrder()
+{
+    std::vector<const Field*> order;
+    for (const Field& field : fieldTable()) {
+        if (field.access == FieldAccess::ReadWrite)
+            order.push_back(&field);
+    }
+    // The gold lies among Character 1's bytes but is filled after everything else.
+    std::stable_partition(order.begin(), order.end(),
+                          [](const Field* field) { return field->kind != FieldKind::Long; });
+    return order;
+}
+
+} // namespace
+
+std::string Field::objectName() const
+{
+    return index < 0 ? control : control + "_" + std::to_string(index);
+}
+
+const std::vector<Field>& fieldTable()
+{
+    static const std::vector<Field> table = buildTable();
+    return table;
+}
+
+const std::vector<const Field*>& loadOrder()
+{
+    static const std::vector<const Field*> order = buildLoadOrder();
+    return order;
+}
+
+const Field* findFieldByName(std::string_view name)
+{
+    for (const Field& field : fieldTable()) {
+        if (field.name == name)
+            return &field;
+    }
+    return nullptr;
+}
+
+const Field* findFieldByControl(std::string_view control, int index)
+{
+    for (const Field& field : fieldTable()) {
+        if (field.control == control && field.index == index)
+            return &field;
+    }
+    return nullptr;
+}
+
+} // namespace quelmar

@@ -1,0 +1,3 @@
+#include "about_window.h"
+
+AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+// Placeholder until the About window is built.
+class AboutWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutWindow(QWidget* parent = nullptr);
+};
