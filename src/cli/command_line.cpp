@@ -1,0 +1,161 @@
+#include "command_line.h"
+
+#include <algorithm>
+
+namespace quelmar::cli {
+
+namespace {
+
+ParsedCommandLine refused(std::string reason)
+{
+    return {std::nullopt, std::move(reason)};
+}
+
+std::string quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+ParsedCommandLine only(Action action)
+{
+    CommandLine command;
+    command.action = action;
+    return {std::move(command), {}};
+}
+
+bool isOption(std::string_view arg)
+{
+    return arg.size() > 1 && arg.front() == '-';
+}
+
+// "--kill=1,3": sets flags[0] and flags[2]. Numbers count from 1, the way
+// the editor's pages and labels count characters and enemies.
+std::string readNumberList(std::string_view option, std::string_view list, std::span<bool> flags,
+                           std::string_view what)
+{
+    const std::string allowed = flags.size() == 2 ? "1 and 2" : "1, 2 and 3";
+    const std::string help = std::string(option) + " takes " + std::string(what) + " numbers " + allowed +
+                             ", separated by commas";
+    if (list.empty())
+        return help + ", for example " + std::string(option) + "=1";
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view item = list.substr(start, comma - start);
+        const bool isListed = item.size() == 1 && item[0] >= '1' &&
+                              item[0] < static_cast<char>('1' + flags.size());
+        if (!isListed)
+            return help + " (got " + quoted(item) + ")";
+        flags[static_cast<std::size_t>(item[0] - '1')] = true;
+        if (comma == list.size())
+            return {};
+        start = comma + 1;
+    }
+}
+
+// Applies one option of `set`, or says why it cannot.
+std::string readSetOption(std::string_view arg, CommandLine& command)
+{
+    const std::size_t equals = arg.find('=');
+    const std::string_view option = arg.substr(0, equals);
+    const bool hasValue = equals != std::string_view::npos;
+    const std::string_view value = hasValue ? arg.substr(equals + 1) : std::string_view();
+    if (option == "--fill-items") {
+        if (hasValue)
+            return "--fill-items takes no value";
+        command.fillItemStorage = true;
+        return {};
+    }
+    if (option == "--max-exp" || option == "--kill") {
+        if (!hasValue)
+            return std::string(option) + " needs its list after \"=\", for example " + std::string(option) + "=1,2";
+        if (option == "--max-exp")
+            return readNumberList(option, value, command.maxExperience, "character");
+        return readNumberList(option, value, command.killEnemy, "enemy");
+    }
+    if (option == "--json")
+        return "set has no option --json";
+    return "unknown option " + quoted(arg);
+}
+
+std::string readShowOption(std::string_view arg, CommandLine& command)
+{
+    if (arg == "--json") {
+        command.json = true;
+        return {};
+    }
+    const std::string_view option = arg.substr(0, arg.find('='));
+    if (option == "--max-exp" || option == "--kill" || option == "--fill-items")
+        return "show has no option " + std::string(option);
+    return "unknown option " + quoted(arg);
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
+{
+    for (const std::string_view arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h")
+            return only(Action::Help);
+        if (arg == "--version")
+            return only(Action::Version);
+    }
+
+    std::vector<std::string_view> positionals;
+    std::vector<std::string_view> options;
+    bool optionsEnded = false;
+    for (const std::string_view arg : args) {
+        if (!optionsEnded && arg == "--")
+            optionsEnded = true;
+        else if (!optionsEnded && isOption(arg))
+            options.push_back(arg);
+        else
+            positionals.push_back(arg);
+    }
+
+    if (positionals.empty())
+        return refused(options.empty() ? "no command given" : "no command given before " + quoted(options.front()));
+    CommandLine command;
+    const std::string_view verb = positionals.front();
+    if (verb == "show")
+        command.action = Action::Show;
+    else if (verb == "set")
+        command.action = Action::Set;
+    else
+        return refused("unknown command " + quoted(verb) + "; the commands are show and set");
+    if (positionals.size() < 2)
+        return refused(std::string(verb) + " needs a FILE");
+    command.path = std::string(positionals[1]);
+
+    for (const std::string_view option : options) {
+        std::string error = command.action == Action::Show ? readShowOption(option, command)
+                                                           : readSetOption(option, command);
+        if (!error.empty())
+            return refused(std::move(error));
+    }
+
+    const auto extras = std::span(positionals).subspan(2);
+    if (command.action == Action::Show) {
+        if (!extras.empty())
+            return refused("show takes one FILE, but " + quoted(extras.front()) + " follows it");
+        return {std::move(command), {}};
+    }
+    for (const std::string_view arg : extras) {
+        const std::size_t equals = arg.find('=');
+        if (equals == std::string_view::npos)
+            return refused(quoted(arg) + " is not NAME=VALUE");
+        if (equals == 0)
+            return refused(quoted(arg) + " names no field");
+        command.assignments.push_back({std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
+    }
+    const bool asksForConstants = std::ranges::any_of(command.maxExperience, std::identity()) ||
+                                  std::ranges::any_of(command.killEnemy, std::identity()) ||
+                                  command.fillItemStorage;
+    if (command.assignments.empty() && !asksForConstants)
+        return refused("set needs at least one NAME=VALUE, --max-exp, --kill or --fill-items");
+    return {std::move(command), {}};
+}
+
+} // namespace quelmar::cli

@@ -1,0 +1,45 @@
+// Splitting quelmar-state's arguments into a command, its file and its
+// options. Field names and values are checked later, against the field map.
+#pragma once
+
+#include "state/field_map.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmar::cli {
+
+enum class Action { Help, Version, Show, Set };
+
+/// One NAME=VALUE argument, split at its first "=".
+struct Assignment {
+    std::string name;
+    std::string value;
+};
+
+struct CommandLine {
+    Action action = Action::Help;
+    std::string path;
+    bool json = false;                               ///< show: print JSON
+    std::vector<Assignment> assignments;             ///< set: in the order given
+    std::array<bool, kCharacterCount> maxExperience{}; ///< set: --max-exp
+    std::array<bool, kEnemyCount> killEnemy{};         ///< set: --kill
+    bool fillItemStorage = false;                    ///< set: --fill-items
+};
+
+/// The parsed command line, or the reason it was refused.
+struct ParsedCommandLine {
+    std::optional<CommandLine> command;
+    std::string error;
+};
+
+/// Parses the arguments after the program name. "--help" and "--version"
+/// win over everything else, so they work even on an otherwise bad line;
+/// "--" ends the options, for a file whose name begins with "-".
+[[nodiscard]] ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
+
+} // namespace quelmar::cli

@@ -1,0 +1,36 @@
+// Turning NAME=VALUE arguments into the edits a save takes.
+//
+// The editor forgives what people type into a text box ("12abc" is 12); a
+// script should not be forgiven a typo, so here a value must be a whole
+// decimal number within the field's range, or, for a spell slot, an entry
+// of the spell list. A value that passes is handed to the core as plain
+// decimal text, so the core's own conversion decides the bytes.
+#pragma once
+
+#include "command_line.h"
+#include "state/field_map.h"
+#include "state/save_state.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmar::cli {
+
+/// The edits for a list of assignments, or every reason to refuse them.
+struct ReadAssignments {
+    std::vector<FieldEdit> edits;    ///< complete only when errors is empty
+    std::vector<std::string> errors; ///< each names the field, e.g. "char1.level: ..."
+};
+
+/// Checks names (known, settable, not named twice) and values.
+[[nodiscard]] ReadAssignments readAssignments(std::span<const Assignment> assignments);
+
+/// A text that is nothing but an optional sign and decimal digits, as a
+/// number; nothing for anything else, and for numbers too long to matter.
+[[nodiscard]] std::optional<std::int64_t> strictWholeNumber(std::string_view text);
+
+} // namespace quelmar::cli

@@ -1,0 +1,53 @@
+// quelmar-state: the editor's load and save for scripts.
+#include "command_line.h"
+#include "exit_status.h"
+#include "set_command.h"
+#include "show_command.h"
+#include "usage_text.h"
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+using namespace quelmar::cli;
+
+namespace {
+
+ExitStatus run(const CommandLine& command)
+{
+    switch (command.action) {
+    case Action::Help:
+        std::cout << usageText();
+        return ExitStatus::Success;
+    case Action::Version:
+        std::cout << versionText();
+        return ExitStatus::Success;
+    case Action::Show:
+        return runShow(command, std::cout, std::cerr);
+    case Action::Set:
+        return runSet(command, std::cerr);
+    }
+    return ExitStatus::UsageError;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const ParsedCommandLine parsed = parseCommandLine(args);
+    if (!parsed.command) {
+        std::cerr << kProgramName << ": " << parsed.error << "\n"
+                  << "Try \"" << kProgramName << " --help\" for the commands and fields.\n";
+        return static_cast<int>(ExitStatus::UsageError);
+    }
+    ExitStatus status = run(*parsed.command);
+    // A script that redirects the output to a full disk must not be told
+    // that everything was printed.
+    std::cout.flush();
+    if (!std::cout && status == ExitStatus::Success) {
+        std::cerr << kProgramName << ": cannot write the output\n";
+        status = ExitStatus::FileError;
+    }
+    return static_cast<int>(status);
+}
