@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the .deb with CPack and checks its fields, dependencies and files.
+# Usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION BINDIR DATADIR
+set -euo pipefail
+build_dir=$1 source_dir=$2 version=$3 bindir=$4 datadir=$5
+here=$(dirname "$0")
+source "$here/expected_files.sh"
+require_tools cpack dpkg-deb dpkg-shlibdeps file
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
+debs=("$out"/*.deb)
+[[ ${#debs[@]} == 1 && -e ${debs[0]} ]] || { cat "$out/cpack.log"; echo "expected one .deb, got: ${debs[*]}" >&2; exit 1; }
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == quelmar-editor ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
+[[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture is '$(field Architecture)'"
+[[ $(field Section) == games ]] || fail "Section is '$(field Section)'"
+
+# Dependencies by package name; the versions come from dpkg-shlibdeps.
+depends=$(field Depends)
+dependency_names=$(tr ',' '\n' <<<"$depends" | sed 's/(.*//; s/ //g')
+for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libc6 libstdc++6; do
+    grep -qx "$package" <<<"$dependency_names" || fail "Depends lacks $package: $depends"
+done
+
+# The same files as an install under /usr.
+actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)
+expected=$(expected_files "$source_dir" "$bindir" "$datadir")
+if [[ $actual != "$expected" ]]; then
+    fail "packaged files differ from the expected list (< expected, > packaged):"
+    diff <(echo "$expected") <(echo "$actual") >&2 || true
+fi
+
+((failures == 0)) || exit 1
+echo "$(basename "$deb"): Depends: $depends"
