@@ -5,14 +5,16 @@ namespace quelmar::cli {
 std::string usageText()
 {
     return R"(Usage: quelmar-state show FILE [--json]
-       quelmar-state set FILE NAME=VALUE... [--max-exp=1,2] [--kill=1,2,3] [--fill-items]
+       quelmar-state set FILE NAME=VALUE... [--max-exp=1,2] [--kill=1,2,3]
+                                            [--fill-items]
        quelmar-state --help | --version
 
 Reads or changes the values of a Quelmar save state in place.
 
 Commands:
   show FILE          print every field as NAME=VALUE, one per line; a spell
-                     slot also shows its list entry: char1.spell3=24 (24-Heal 1)
+                     slot also shows its list entry:
+                     char1.spell3=24 (24-Heal 1)
     --json           print one JSON object instead, every value an integer
   set FILE NAME=VALUE...
                      write the named fields; all other bytes stay as they are
@@ -25,7 +27,8 @@ Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
   charN.level, charN.magic, charN.speed                  0..255
   charN.hp_left, charN.hp_right, charN.mp_left,
   charN.mp_right, charN.power, charN.guard               0..65535
-  charN.spell1 .. charN.spell16    a spell code 0..255 or a list entry, e.g. "24-Heal 1"
+  charN.spell1 .. charN.spell16       a spell code 0..255, or a list entry
+                                       such as "24-Heal 1"
   enemyN.hp                                              0..65535
   gold                                         -2147483648..2147483647
 
