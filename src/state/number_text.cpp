@@ -26,7 +26,9 @@ double outOfRangeValue(std::string_view number)
     const bool negative = number.front() == '-';
     const std::size_t mark = number.find_first_of("eE");
     const std::string_view mantissa = number.substr(0, mark);
-    long long exponent = 0;
+    // An int, so that any exponent beyond its range fails to parse and
+    // saturates below; a long long near its limits would overflow the sum.
+    int exponent = 0;
     if (mark != std::string_view::npos) {
         std::string_view digits = number.substr(mark + 1);
         if (!digits.empty() && digits.front() == '+')
