@@ -1,0 +1,101 @@
+// The spell list and the mapping between stored codes and list entries. A
+// wrong mapping shows the player the wrong spell and writes it back on save.
+#include "state/save_state.h"
+#include "state/spell_list.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace quelmar {
+namespace {
+
+struct ExpectedEntry {
+    int code;
+    const char* text;
+};
+
+// In list order; the list index is the position in this table.
+constexpr ExpectedEntry kExpectedEntries[] = {
+    {1, "1-Fire 1"},     {2, "2-Fire 2"},     {3, "3-Ice 1"},      {4, "4-Ice 2"},      {5, "5-Laser 1"},
+    {6, "6-Laser 2"},    {7, "7-Laser 3"},    {12, "12-F Bird"},   {13, "13-F Ball"},   {14, "14-Blzrd 1"},
+    {15, "15-Blzrd 2"},  {16, "16-Thnder 1"}, {17, "17-Thnder 2"}, {21, "21-Petrify"},  {22, "22-Defnse 1"},
+    {23, "23-Defnse 2"}, {24, "24-Heal 1"},   {25, "25-Heal 2"},   {26, "26-Heal 3"},   {27, "27-MPCtchr"},
+    {28, "28-Agility"},  {29, "29-F Shid"},   {30, "30-Protect"},  {31, "31-Exit"},     {32, "32-Raner"},
+    {33, "33-Power"},    {34, "34-HPCtchr"},  {35, "35-Elixer"},   {36, "36-Legus"},    {40, "40-Vacuum1"},
+    {41, "41-Vacuum2"},  {45, "45-Purify"},   {46, "46-Revive1"},  {47, "47-Revive2"},  {55, "55-Poison"},
+    {56, "56-Hail"},     {65, "65-Poison"},   {66, "66-Hail"},
+};
+
+// The codes come in runs; inside a run the list index is the code minus a fixed amount.
+struct CodeRun {
+    int first;
+    int last;
+    int shift;
+};
+constexpr CodeRun kRuns[] = {{1, 7, 1}, {12, 17, 5}, {21, 36, 8}, {40, 41, 11}, {45, 47, 14}, {55, 56, 21}, {65, 66, 29}};
+
+std::optional<int> expectedIndex(int code)
+{
+    for (const CodeRun& run : kRuns) {
+        if (code >= run.first && code <= run.last)
+            return code - run.shift;
+    }
+    return std::nullopt;
+}
+
+TEST(SpellList, HoldsTheThirtyEightEntriesInListOrder)
+{
+    const auto& list = spellList();
+    ASSERT_EQ(std::size(kExpectedEntries), list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(kExpectedEntries[i].text);
+        EXPECT_EQ(list[i].code, kExpectedEntries[i].code);
+        EXPECT_EQ(list[i].text, kExpectedEntries[i].text);
+        EXPECT_EQ(spellCodeForIndex(static_cast<int>(i)), kExpectedEntries[i].code);
+    }
+    EXPECT_EQ(kUnknownSpellText, "Unknown");
+}
+
+TEST(SpellList, EveryCodeMapsToItsRunOrToNoEntry)
+{
+    int known = 0;
+    for (int code = 0; code <= 255; ++code) {
+        SCOPED_TRACE("code " + std::to_string(code));
+        const std::optional<int> index = spellIndexForCode(static_cast<std::uint8_t>(code));
+        EXPECT_EQ(index, expectedIndex(code));
+        if (index) {
+            ++known;
+            EXPECT_EQ(spellList()[static_cast<std::size_t>(*index)].code, code);
+        }
+    }
+    EXPECT_EQ(known, 38);
+}
+
+TEST(SpellList, OutOfRangeIndexIsAnErrorNotARandomCode)
+{
+    EXPECT_THROW((void)spellCodeForIndex(-1), std::out_of_range);
+    EXPECT_THROW((void)spellCodeForIndex(38), std::out_of_range);
+}
+
+// Saving turns a chosen entry back into its code by the first two characters
+// of its text; this must give back the very code for every entry, in every slot.
+TEST(SpellList, EveryEntrySavesAsItsOwnCodeInEverySlot)
+{
+    for (const char* character : {"char1.", "char2."}) {
+        for (int slot = 1; slot <= 16; ++slot) {
+            const std::string name = std::string(character) + "spell" + std::to_string(slot);
+            for (const ExpectedEntry& entry : kExpectedEntries) {
+                SCOPED_TRACE(name + " " + entry.text);
+                const ConvertedField converted = convertFieldText(test::edit(name, entry.text));
+                ASSERT_TRUE(converted.ok()) << converted.refusal;
+                EXPECT_EQ(converted.bytes, std::vector<std::uint8_t>{static_cast<std::uint8_t>(entry.code)});
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace quelmar
