@@ -1,0 +1,12 @@
+// Where a window goes so that it sits centred on another one.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+/// Top-left corner for a window frame of `frameSize` whose centre meets the
+/// centre of `ownerFrame`, moved the least needed to keep it inside
+/// `available` (so its title bar can always be grabbed).  An empty
+/// `available` means no limit.
+QPoint centredFramePosition(const QRect& ownerFrame, const QSize& frameSize, const QRect& available);
