@@ -1,6 +1,303 @@
 #include "editor_window.h"
 
+#include "battle_page.h"
+#include "character_page.h"
+#include "item_storage_caption.h"
+#include "key_down.h"
+#include "limited_line_edit.h"
+#include "open_file_dialog.h"
+#include "reversible_scroll_bar.h"
+#include "spell_pane.h"
+#include "state/number_text.h"
+#include "tab_strip.h"
+#include "twips.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kClientWidth = 4305;
+constexpr int kClientHeight = 4200;
+constexpr int kShownPageLeft = 240;
+constexpr int kPutAwayPageLeft = -20000;
+constexpr int kPageTop = 480;
+constexpr int kPageWidth = 3855;
+constexpr int kPageHeight = 3495;
+constexpr int kPageTabOrder[EditorWindow::kPageCount] = {1, 37, 73};
+constexpr int kLargestByte = 255;
+
+const char kIconPath[] = ":/quelmar/logo.png";
+
+// The layout is tiny (287 x 280 pixels), so its font is chosen to fit it: a
+// narrow face at a fixed pixel size, the same on any screen resolution.
+QFont controlFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(10);
+    return font;
+}
+
+// Magic and speed are single bytes in the save state: a larger number,
+// typed or loaded, is held to the largest byte at once.
+void holdToLargestByte(QLineEdit* box)
+{
+    if (quelmar::leadingNumberValue(box->text().toStdString()) > kLargestByte)
+        box->setText(QString::number(kLargestByte));
+}
+
+} // namespace
+
 EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
 {
+    setObjectName(QStringLiteral("frmEditor"));
     setWindowTitle(QStringLiteral("Quelmar Save State Editor v1.0"));
+    if (QFile::exists(QLatin1String(kIconPath)))
+        setWindowIcon(QIcon(QLatin1String(kIconPath)));
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("clientArea"));
+    central->setFont(controlFont());
+    central->setFixedSize(twipsToPixels(kClientWidth), twipsToPixels(kClientHeight));
+    setCentralWidget(central);
+
+    createPages(central);
+    createMenus();
+
+    m_openFileDialog = new OpenFileDialog(this);
+    m_openFileDialog->setObjectName(QStringLiteral("OSdlg"));
+    m_openFileDialog->setFilter(QStringLiteral("Zsnes Saved State Files (*.zs*)|*.zs*|"));
+
+    chainFocusOrder();
+    connectHandlers();
+
+    // Nothing in the window moves with its size, so the frame is fixed.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_tabStrip->setFocus();
+    centreOnScreen();
+}
+
+EditorWindow::~EditorWindow() = default;
+
+ContainerPane* EditorWindow::page(int index) const
+{
+    if (index == 2)
+        return m_battlePage;
+    return characterPage(index);
+}
+
+CharacterPage* EditorWindow::characterPage(int character) const
+{
+    if (character < 0 || character >= static_cast<int>(m_characterPages.size()))
+        return nullptr;
+    return m_characterPages[static_cast<std::size_t>(character)];
+}
+
+bool EditorWindow::itemStorageOn() const
+{
+    return isItemStorageOn(m_battlePage->itemStorageButton()->text());
+}
+
+void EditorWindow::createPages(QWidget* central)
+{
+    m_tabStrip = new TabStrip(central);
+    m_tabStrip->setObjectName(QStringLiteral("tbsOptions"));
+    m_tabStrip->setGeometry(twipsRect(120, 120, 4095, 3975));
+    // The row of tabs ends a little above the pages, leaving a margin inside the frame.
+    m_tabStrip->setTabRowHeight(twipsToPixels(kPageTop - 120) - 4);
+    m_tabStrip->addTab(tr("Character 1"));
+    m_tabStrip->addTab(tr("Character 2"));
+    m_tabStrip->addTab(tr("Battle"));
+
+    for (int character = 0; character < 2; ++character)
+        m_characterPages[static_cast<std::size_t>(character)] = new CharacterPage(character, central);
+    m_battlePage = new BattlePage(central);
+    // Pages take the colour of the framed area they lie on.
+    QPalette pagePalette = central->palette();
+    pagePalette.setColor(QPalette::Window, m_tabStrip->paneColor());
+    for (int index = 0; index < kPageCount; ++index) {
+        page(index)->setTwipsGeometry(kShownPageLeft, kPageTop, kPageWidth, kPageHeight);
+        page(index)->setPalette(pagePalette);
+    }
+    // All pages lie in front of the strip; the first page in front of the others.
+    page(1)->stackUnder(page(0));
+    page(2)->stackUnder(page(1));
+}
+
+void EditorWindow::createMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("menuBar"));
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* open = file->addAction(tr("&Open"), this, &EditorWindow::onFileOpen);
+    open->setObjectName(QStringLiteral("mnuFileOpen"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* save = file->addAction(tr("&Save"), this, &EditorWindow::onFileSave);
+    save->setObjectName(QStringLiteral("mnuFileSave"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
+    QAction* exit = file->addAction(tr("&Exit"), this, &EditorWindow::onFileExit);
+    exit->setObjectName(QStringLiteral("mnuFileExit"));
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(tr("&Help"))->setObjectName(QStringLiteral("mnuFileHelp"));
+    help->addSeparator()->setObjectName(QStringLiteral("mnuHelpSep"));
+    QAction* about = help->addAction(tr("&About"), this, &EditorWindow::onHelpAbout);
+    about->setObjectName(QStringLiteral("mnuFileAbout"));
+}
+
+void EditorWindow::chainFocusOrder()
+{
+    QList<TabStop> stops{{0, m_tabStrip}};
+    for (const CharacterPage* characterPage : m_characterPages)
+        stops += characterPage->tabStops();
+    stops += m_battlePage->tabStops();
+    std::sort(stops.begin(), stops.end(), [](const TabStop& a, const TabStop& b) { return a.order < b.order; });
+    for (qsizetype i = 0; i + 1 < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i].widget, stops[i + 1].widget);
+}
+
+void EditorWindow::connectHandlers()
+{
+    connect(m_tabStrip, &TabStrip::clicked, this, &EditorWindow::onTabChosen);
+    connect(m_tabStrip, &TabStrip::keyDown, this, &EditorWindow::onTabStripKeyDown);
+    for (CharacterPage* characterPage : m_characterPages) {
+        const int character = characterPage->character();
+        connect(characterPage->scrollBar(), &ReversibleScrollBar::changed, this, &EditorWindow::onScrollBarMoved);
+        connect(characterPage->scrollBar(), &ReversibleScrollBar::scrolled, this, &EditorWindow::onScrollBarMoved);
+        connect(characterPage->magicBox(), &QLineEdit::textChanged, this,
+                [this, character] { onMagicOrSpeedChanged(character, true); });
+        connect(characterPage->speedBox(), &QLineEdit::textChanged, this,
+                [this, character] { onMagicOrSpeedChanged(character, false); });
+    }
+    connect(m_battlePage->itemStorageButton(), &QPushButton::clicked, this, &EditorWindow::onItemStorageClicked);
+}
+
+void EditorWindow::centreOnScreen()
+{
+    adjustSize();
+    if (const QScreen* current = screen()) {
+        // The frame's size is known only once the window is on screen; until
+        // then it is taken to be the client size.
+        const QRect frame(QPoint(), frameGeometry().size());
+        move(current->availableGeometry().center() - frame.center());
+    }
+}
+
+void EditorWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        centreOnScreen();
+    }
+}
+
+void EditorWindow::onTabChosen()
+{
+    // Every page but the chosen one goes far off to the left and is disabled,
+    // so neither the mouse nor the keyboard can reach its controls.
+    const int pageCount = std::min(m_tabStrip->tabCount(), kPageCount);
+    for (int index = 0; index < pageCount; ++index) {
+        ContainerPane* pane = page(index);
+        if (index == m_tabStrip->selectedTab() - 1) {
+            pane->setLeftTwips(kShownPageLeft);
+            pane->setEnabled(true);
+        } else {
+            pane->setLeftTwips(kPutAwayPageLeft);
+            pane->setEnabled(false);
+        }
+    }
+    keepFocusOnShownPage();
+}
+
+void EditorWindow::onTabStripKeyDown(int keyCode, int shiftState)
+{
+    // Ctrl+Tab alone steps to the next tab and wraps round; the key then
+    // goes on as usual.
+    if (keyCode != kTabKeyCode || shiftState != kCtrlBit)
+        return;
+    const int selected = m_tabStrip->selectedTab();
+    m_tabStrip->setSelectedTab(selected == m_tabStrip->tabCount() ? 1 : selected + 1);
+}
+
+void EditorWindow::onScrollBarMoved(int index)
+{
+    const CharacterPage* characterPage = this->characterPage(index);
+    if (!characterPage)
+        return;
+    characterPage->spellPane()->setLeftTwips(characterPage->scrollBar()->scrollValue());
+}
+
+void EditorWindow::onMagicOrSpeedChanged(int character, bool magic)
+{
+    const CharacterPage* characterPage = this->characterPage(character);
+    holdToLargestByte(magic ? characterPage->magicBox() : characterPage->speedBox());
+}
+
+void EditorWindow::onItemStorageClicked()
+{
+    QPushButton* button = m_battlePage->itemStorageButton();
+    button->setText(button->text() == itemStorageOffCaption() ? itemStorageOnCaption() : itemStorageOffCaption());
+}
+
+bool EditorWindow::takesTabFocus(const QWidget* widget) const
+{
+    if (widget->window() != this || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy()
+        || !widget->isEnabled() || !widget->isVisibleTo(this))
+        return false;
+    // Until a tab is chosen all pages are enabled, stacked behind the first;
+    // a control behind the page in front would take keys the user can't see.
+    for (int index = 0; index < kPageCount; ++index) {
+        if (index != m_tabStrip->selectedTab() - 1 && page(index)->isAncestorOf(widget))
+            return false;
+    }
+    return true;
+}
+
+bool EditorWindow::focusNextPrevChild(bool next)
+{
+    QWidget* start = focusWidget() ? focusWidget() : this;
+    for (QWidget* candidate = next ? start->nextInFocusChain() : start->previousInFocusChain(); candidate != start;
+         candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain()) {
+        if (takesTabFocus(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EditorWindow::keepFocusOnShownPage()
+{
+    const QWidget* focused = focusWidget();
+    if (!focused || !takesTabFocus(focused))
+        m_tabStrip->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorWindow::onFileOpen()
+{
+}
+
+void EditorWindow::onFileSave()
+{
+}
+
+void EditorWindow::onFileExit()
+{
+}
+
+void EditorWindow::onHelpAbout()
+{
 }

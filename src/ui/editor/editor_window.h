@@ -1,10 +1,68 @@
+// The program's main window: a tab strip over three stacked pages (one per
+// party character, one for the current battle), the File and Help menus and
+// the open-file dialog. The controls themselves hold the edited values; the
+// load and save code finds them by object name ("txtHPL_0", "cboMagic2_15").
 #pragma once
 
 #include <QMainWindow>
 
-// Placeholder until the editor window is built.
+#include <array>
+
+class BattlePage;
+class CharacterPage;
+class ContainerPane;
+class OpenFileDialog;
+class QAction;
+class TabStrip;
+
 class EditorWindow : public QMainWindow {
     Q_OBJECT
 public:
+    static constexpr int kPageCount = 3;
+
     explicit EditorWindow(QWidget* parent = nullptr);
+    ~EditorWindow() override;
+
+    [[nodiscard]] TabStrip* tabStrip() const { return m_tabStrip; }
+    /// Page `index`: 0 and 1 are the characters' pages, 2 the Battle page.
+    [[nodiscard]] ContainerPane* page(int index) const;
+    /// The page of character 0 or 1.
+    [[nodiscard]] CharacterPage* characterPage(int character) const;
+    [[nodiscard]] BattlePage* battlePage() const { return m_battlePage; }
+    [[nodiscard]] OpenFileDialog* openFileDialog() const { return m_openFileDialog; }
+
+    /// Whether the item-storage switch is on, so that a save fills the storage.
+    [[nodiscard]] bool itemStorageOn() const;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void onFileOpen();
+    void onFileSave();
+    void onFileExit();
+    void onHelpAbout();
+
+private:
+    void createPages(QWidget* central);
+    void createMenus();
+    void chainFocusOrder();
+    void connectHandlers();
+    void centreOnScreen();
+
+    void onTabChosen();
+    void onTabStripKeyDown(int keyCode, int shiftState);
+    void onScrollBarMoved(int index);
+    void onMagicOrSpeedChanged(int character, bool magic);
+    void onItemStorageClicked();
+
+    [[nodiscard]] bool takesTabFocus(const QWidget* widget) const;
+    void keepFocusOnShownPage();
+
+    TabStrip* m_tabStrip = nullptr;
+    std::array<CharacterPage*, 2> m_characterPages{};
+    BattlePage* m_battlePage = nullptr;
+    OpenFileDialog* m_openFileDialog = nullptr;
+    bool m_placed = false;
 };

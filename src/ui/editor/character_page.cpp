@@ -1,0 +1,120 @@
+#include "character_page.h"
+
+#include "control_name.h"
+#include "limited_line_edit.h"
+#include "reversible_scroll_bar.h"
+#include "spell_pane.h"
+#include "twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+struct TwipsBox {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+QRect pixels(const TwipsBox& box)
+{
+    return twipsRect(box.left, box.top, box.width, box.height);
+}
+
+// Each entry holds the value for Character 1's page, then Character 2's.
+using PerPage = int[2];
+
+struct LabelSpec {
+    PerPage index; // labels are numbered across the whole window
+    const char* caption;
+    TwipsBox box;
+};
+
+struct TextBoxSpec {
+    const char* arrayName;
+    int limit;
+    TwipsBox box;
+    PerPage tabOrder;
+};
+
+constexpr LabelSpec kLabels[] = {
+    {{0, 13}, "Level:", {120, 120, 435, 195}},   {{1, 12}, "HP:", {120, 480, 270, 195}},
+    {{2, 11}, "MP:", {120, 840, 285, 195}},      {{6, 7}, "Guard:", {120, 1200, 480, 195}},
+    {{3, 10}, "Power:", {2280, 120, 495, 195}},  {{4, 9}, "Magic:", {2280, 480, 480, 195}},
+    {{5, 8}, "Speed:", {2280, 840, 510, 195}},
+};
+
+constexpr TextBoxSpec kTextBoxes[] = {
+    {"txtLevel", 2, {720, 120, 975, 285}, {9, 47}},  {"txtHPL", 4, {720, 480, 615, 285}, {10, 46}},
+    {"txtHPR", 4, {1440, 480, 615, 285}, {11, 45}},  {"txtMPL", 4, {720, 840, 615, 285}, {12, 44}},
+    {"txtMPR", 4, {1440, 840, 615, 285}, {13, 43}},  {"txtPow", 3, {2880, 120, 855, 285}, {14, 42}},
+    {"txtMag", 3, {2880, 480, 855, 285}, {15, 41}},  {"txtSpe", 3, {2880, 840, 855, 285}, {16, 40}},
+    {"txtGuard", 4, {720, 1200, 975, 285}, {18, 39}},
+};
+
+constexpr TwipsBox kMaxExperienceBox = {2280, 1200, 1575, 255};
+constexpr PerPage kMaxExperienceTabOrder = {8, 48};
+
+constexpr PerPage kSpellPaneWidth = {5535, 5415};
+constexpr int kSpellPaneTop = 1560;
+constexpr int kSpellPaneHeight = 1695;
+// The slots take the focus from the last one back to the first.
+constexpr PerPage kFirstSlotTabOrder = {35, 72};
+
+constexpr TwipsBox kScrollBarBox = {120, 3240, 3735, 135};
+constexpr PerPage kScrollBarTabOrder = {36, 38};
+constexpr int kScrollLeftEnd = 0;
+constexpr int kScrollRightEnd = -1500;
+constexpr int kScrollSmallStep = 50;
+constexpr int kScrollLargeStep = 200;
+
+} // namespace
+
+CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(parent), m_character(character)
+{
+    setObjectName(arrayElementName(u"picOptions", character));
+    const auto page = static_cast<std::size_t>(character);
+
+    for (const LabelSpec& spec : kLabels) {
+        auto* label = new QLabel(QString::fromLatin1(spec.caption), this);
+        label->setObjectName(arrayElementName(u"lblEditor", spec.index[page]));
+        label->setGeometry(pixels(spec.box));
+    }
+
+    for (const TextBoxSpec& spec : kTextBoxes) {
+        auto* box = new LimitedLineEdit(this);
+        box->setObjectName(arrayElementName(QString::fromLatin1(spec.arrayName), character));
+        box->setTypingLimit(spec.limit);
+        box->setGeometry(pixels(spec.box));
+        m_tabStops.append({spec.tabOrder[page], box});
+    }
+    m_magic = textBox(u"txtMag");
+    m_speed = textBox(u"txtSpe");
+
+    m_maxExperience = new QCheckBox(tr("Max Exp. Points"), this);
+    m_maxExperience->setObjectName(arrayElementName(u"chkExp", character));
+    m_maxExperience->setGeometry(pixels(kMaxExperienceBox));
+    m_tabStops.append({kMaxExperienceTabOrder[page], m_maxExperience});
+
+    m_spellPane = new SpellPane(character, this);
+    m_spellPane->setTwipsGeometry(0, kSpellPaneTop, kSpellPaneWidth[page], kSpellPaneHeight);
+    for (int slot = 0; slot < SpellPane::kSlotCount; ++slot)
+        m_tabStops.append({kFirstSlotTabOrder[page] - slot, m_spellPane->slotBox(slot)});
+
+    // Created after the pane, so it lies in front where the two touch.
+    m_scrollBar = new ReversibleScrollBar(character, this);
+    m_scrollBar->setObjectName(arrayElementName(u"HScroll1", character));
+    m_scrollBar->setScrollRange(kScrollLeftEnd, kScrollRightEnd);
+    m_scrollBar->setSingleStep(kScrollSmallStep);
+    m_scrollBar->setPageStep(kScrollLargeStep);
+    m_scrollBar->setGeometry(pixels(kScrollBarBox));
+    m_tabStops.append({kScrollBarTabOrder[page], m_scrollBar});
+}
+
+LimitedLineEdit* CharacterPage::textBox(QStringView arrayName) const
+{
+    return findChild<LimitedLineEdit*>(arrayElementName(arrayName, m_character), Qt::FindDirectChildrenOnly);
+}

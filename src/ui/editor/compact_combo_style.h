@@ -1,0 +1,19 @@
+// The application's style with a narrower drop-down button on combo boxes.
+//
+// The spell boxes are only 81 pixels wide; the usual button takes almost a
+// quarter of that and would leave the longer spell names cut off.
+#pragma once
+
+#include <QProxyStyle>
+
+class CompactComboStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    /// Pixels taken from the drop-down button and given to the text field.
+    static constexpr int kNarrowing = 4;
+
+    CompactComboStyle() = default;
+
+    [[nodiscard]] QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                       SubControl subControl, const QWidget* widget = nullptr) const override;
+};

@@ -1,0 +1,24 @@
+#include "container_pane.h"
+
+#include "twips.h"
+
+ContainerPane::ContainerPane(QWidget* parent) : QWidget(parent)
+{
+    // Panes are stacked on one another; the one in front must hide the others.
+    setAutoFillBackground(true);
+}
+
+void ContainerPane::setTwipsGeometry(int left, int top, int width, int height)
+{
+    m_leftTwips = left;
+    m_topTwips = top;
+    m_widthTwips = width;
+    m_heightTwips = height;
+    setGeometry(twipsRect(left, top, width, height));
+}
+
+void ContainerPane::setLeftTwips(int left)
+{
+    m_leftTwips = left;
+    move(twipsToPixels(left), twipsToPixels(m_topTwips));
+}

@@ -1,0 +1,33 @@
+// A plain container whose position is set in twips and read back in twips.
+//
+// Pages and spell panes are moved by their left edge only; keeping the twips
+// value itself means a page put away at -20000 reads back -20000, not the
+// nearest multiple of fifteen.
+#pragma once
+
+#include <QWidget>
+
+class ContainerPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContainerPane(QWidget* parent = nullptr);
+
+    /// Places and sizes the pane; all values in twips.
+    void setTwipsGeometry(int left, int top, int width, int height);
+
+    /// The left edge in twips, relative to the container that holds the pane.
+    [[nodiscard]] int leftTwips() const { return m_leftTwips; }
+
+    /// Moves the pane sideways; its top and size stay.
+    void setLeftTwips(int left);
+
+    [[nodiscard]] int topTwips() const { return m_topTwips; }
+    [[nodiscard]] int widthTwips() const { return m_widthTwips; }
+    [[nodiscard]] int heightTwips() const { return m_heightTwips; }
+
+private:
+    int m_leftTwips = 0;
+    int m_topTwips = 0;
+    int m_widthTwips = 0;
+    int m_heightTwips = 0;
+};

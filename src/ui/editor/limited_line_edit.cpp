@@ -1,0 +1,136 @@
+#include "limited_line_edit.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace {
+
+// The same test QLineEdit makes before it inserts a key's text: printable
+// text, not typed with Ctrl held (Ctrl+letter is a command, not text).
+bool insertsText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    const QChar first = text.front();
+    return first.isPrint() || first.category() == QChar::Other_Format;
+}
+
+} // namespace
+
+LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent)
+{
+}
+
+bool LimitedLineEdit::fits(qsizetype count) const
+{
+    if (m_typingLimit <= 0)
+        return true;
+    return text().size() - selectedText().size() + count <= m_typingLimit;
+}
+
+bool LimitedLineEdit::fitsAfterDeselect(qsizetype count) const
+{
+    return m_typingLimit <= 0 || text().size() + count <= m_typingLimit;
+}
+
+void LimitedLineEdit::pasteWithinLimit()
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    // A number cut short is a different number, so a paste that does not fit
+    // is refused whole rather than trimmed.
+    if (fits(clip.size()))
+        paste();
+    else
+        emit inputRejected();
+}
+
+void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!isReadOnly()) {
+        if (event->matches(QKeySequence::Paste)) {
+            pasteWithinLimit();
+            event->accept();
+            return;
+        }
+        if (insertsText(*event) && !fits(event->text().size())) {
+            emit inputRejected();
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (!isReadOnly() && !commit.isEmpty()
+        && !fits(commit.size() - event->replacementLength())) {
+        // Keep the composition going, drop only the text it would commit.
+        QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+        QLineEdit::inputMethodEvent(&withoutCommit);
+        emit inputRejected();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The standard menu pastes through QLineEdit::paste(), which knows
+    // nothing of the limit, so its Paste entry is rerouted. Newer Qt versions
+    // name the entry; older ones are matched by the caption QLineEdit gives
+    // it, translated in QLineEdit's own context, before the shortcut.
+    const QString pasteCaption = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        const bool isPaste = action->objectName() == QLatin1String("edit-paste")
+                             || action->text().section(QLatin1Char('\t'), 0, 0) == pasteCaption;
+        if (isPaste) {
+            disconnect(action, &QAction::triggered, this, nullptr);
+            connect(action, &QAction::triggered, this, &LimitedLineEdit::pasteWithinLimit);
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void LimitedLineEdit::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    // Moving text within the box changes no length.
+    if (!isReadOnly() && event->source() != this && data && data->hasText()
+        && !fitsAfterDeselect(data->text().size())) {
+        event->ignore();
+        emit inputRejected();
+        return;
+    }
+    QLineEdit::dropEvent(event);
+}
+
+void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A middle click inserts the X11 selection at the cursor.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && !isReadOnly() && clipboard->supportsSelection()
+        && !fitsAfterDeselect(clipboard->text(QClipboard::Selection).size())) {
+        event->accept();
+        emit inputRejected();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}

@@ -1,0 +1,39 @@
+// The window's open-file dialog: a filter written as "description|pattern|"
+// pairs, a modal showOpen(), and the chosen path kept between commands, so
+// that Save writes to the file that Open chose.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class OpenFileDialog : public QObject {
+    Q_OBJECT
+public:
+    /// The dialog is shown over `owner`, which also owns this object.
+    explicit OpenFileDialog(QWidget* owner);
+
+    /// The file types offered, as "description|pattern|description|pattern";
+    /// several patterns of one type are separated by ";".
+    void setFilter(const QString& filter) { m_filter = filter; }
+    [[nodiscard]] QString filter() const { return m_filter; }
+
+    /// The path chosen at the last confirmed showOpen(); empty before that.
+    [[nodiscard]] QString fileName() const { return m_fileName; }
+    void setFileName(const QString& path) { m_fileName = path; }
+
+    /// Shows the dialog modally. Returns true when the user confirmed a
+    /// file, which then becomes fileName(); a cancel keeps the earlier name.
+    bool showOpen();
+
+    /// Qt's name filters for a filter string: one "description (patterns)"
+    /// per pair, then one for all files.
+    [[nodiscard]] static QStringList nameFilters(const QString& filter);
+
+private:
+    QWidget* m_owner = nullptr;
+    QString m_filter;
+    QString m_fileName;
+};

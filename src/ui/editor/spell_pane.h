@@ -1,0 +1,26 @@
+// One character's sixteen spell slots: editable combo boxes in four columns
+// of four, numbered down each column. The pane is wider than its page and is
+// moved sideways by the page's scroll bar.
+#pragma once
+
+#include "container_pane.h"
+
+#include <array>
+
+class QComboBox;
+
+class SpellPane : public ContainerPane {
+    Q_OBJECT
+public:
+    static constexpr int kSlotCount = 16;
+
+    /// The pane of character 0 or 1; its combo boxes are named after the
+    /// character ("cboMagic1_0" .. "cboMagic1_15" for character 0).
+    explicit SpellPane(int character, QWidget* parent = nullptr);
+
+    /// The combo box of spell slot `slot` (0..15).
+    [[nodiscard]] QComboBox* slotBox(int slot) const { return m_slots.at(static_cast<std::size_t>(slot)); }
+
+private:
+    std::array<QComboBox*, kSlotCount> m_slots{};
+};
