@@ -152,6 +152,7 @@ private slots:
         // The client area lies below the menu bar, which takes none of it.
         QCOMPARE(client->y(), m_window->menuBar()->geometry().bottom() + 1);
         QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        QVERIFY(m_window->windowIcon().availableSizes().contains(QSize(32, 32)));
         const QPoint screenCentre = m_window->screen()->availableGeometry().center();
         QVERIFY2((m_window->frameGeometry().center() - screenCentre).manhattanLength() <= 2,
                  "the window opens centred on the screen");

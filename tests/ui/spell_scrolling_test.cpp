@@ -162,6 +162,47 @@ private slots:
         QCOMPARE(m_window->characterPage(0)->spellPane()->leftTwips(), 0);
     }
 
+    // The wheel changes a spell only in the box with the focus; elsewhere
+    // over the spells it scrolls them. A real wheel event that a box leaves
+    // unaccepted goes on to its parents; a sent one stops, so the two steps
+    // are sent one by one.
+    void wheelOverTheSpells_data()
+    {
+        QTest::addColumn<bool>("boxFocused");
+        QTest::newRow("over a box without focus") << false;
+        QTest::newRow("over the box with focus") << true;
+    }
+
+    void wheelOverTheSpells()
+    {
+        QFETCH(bool, boxFocused);
+        CharacterPage* page = m_window->characterPage(0);
+        QComboBox* box = page->spellPane()->slotBox(5);
+        // A box that took the focus from the wheel itself would always take the turn too.
+        QVERIFY((box->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+        box->setCurrentIndex(10);
+        if (boxFocused)
+            box->setFocus();
+        else
+            m_window->tabStrip()->setFocus();
+        const QPoint at = box->rect().center();
+        QWheelEvent overBox(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &overBox);
+        QCOMPARE(overBox.isAccepted(), boxFocused);
+        QCOMPARE(box->currentIndex(), boxFocused ? 11 : 10);
+        if (boxFocused)
+            return;
+
+        const QPoint onPage = box->mapTo(page, at);
+        QWheelEvent overPage(onPage, page->mapToGlobal(onPage), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(page, &overPage);
+        QVERIFY(page->scrollBar()->scrollValue() < 0);
+        QCOMPARE(page->spellPane()->leftTwips(), page->scrollBar()->scrollValue());
+        QCOMPARE(box->currentIndex(), 10);
+    }
+
     void paneKeepsItsPlaceAcrossTabs()
     {
         CharacterPage* page = m_window->characterPage(0);

@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QWheelEvent>
 
 namespace {
 
@@ -117,4 +119,15 @@ CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(par
 LimitedLineEdit* CharacterPage::textBox(QStringView arrayName) const
 {
     return findChild<LimitedLineEdit*>(arrayElementName(arrayName, m_character), Qt::FindDirectChildrenOnly);
+}
+
+void CharacterPage::wheelEvent(QWheelEvent* event)
+{
+    // A wheel turn over the spells that no focused box took scrolls them
+    // sideways, as the scroll bar would.
+    if (m_spellPane->geometry().contains(event->position().toPoint())) {
+        QCoreApplication::sendEvent(m_scrollBar, event);
+        return;
+    }
+    ContainerPane::wheelEvent(event);
 }

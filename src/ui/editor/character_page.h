@@ -33,6 +33,9 @@ public:
     /// window's focus order.
     [[nodiscard]] QList<TabStop> tabStops() const { return m_tabStops; }
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     int m_character = 0;
     LimitedLineEdit* m_magic = nullptr;

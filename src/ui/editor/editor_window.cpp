@@ -35,7 +35,10 @@ constexpr int kPageHeight = 3495;
 constexpr int kPageTabOrder[EditorWindow::kPageCount] = {1, 37, 73};
 constexpr int kLargestByte = 255;
 
-const char kIconPath[] = ":/quelmar/logo.png";
+// The maker's logo in every size the artwork comes in; the 32-pixel one is
+// the icon proper, the others let the desktop pick a sharp one.
+const char* const kIconPaths[] = {":/quelmar/logo-16.png", ":/quelmar/logo.png", ":/quelmar/logo-48.png",
+                                  ":/quelmar/logo-64.png", ":/quelmar/logo-256.png"};
 
 // The layout is tiny (287 x 280 pixels), so its font is chosen to fit it: a
 // narrow face at a fixed pixel size, the same on any screen resolution.
@@ -61,8 +64,13 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmEditor"));
     setWindowTitle(QStringLiteral("Quelmar Save State Editor v1.0"));
-    if (QFile::exists(QLatin1String(kIconPath)))
-        setWindowIcon(QIcon(QLatin1String(kIconPath)));
+    QIcon icon;
+    for (const char* path : kIconPaths) {
+        if (QFile::exists(QLatin1String(path)))
+            icon.addFile(QLatin1String(path));
+    }
+    if (!icon.isNull())
+        setWindowIcon(icon);
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("clientArea"));

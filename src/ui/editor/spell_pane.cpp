@@ -1,11 +1,12 @@
 #include "spell_pane.h"
 
-#include "compact_combo_style.h"
+#include "spell_box_style.h"
 #include "control_name.h"
 #include "state/spell_list.h"
 #include "twips.h"
 
 #include <QComboBox>
+#include <QEvent>
 
 namespace {
 
@@ -26,6 +27,8 @@ QComboBox* makeSlotBox(QWidget* parent, const QString& name)
     // and typing must not be completed into an entry the user did not ask for.
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
+    // A wheel turn must not give a box the focus, or it would then change it.
+    box->setFocusPolicy(Qt::StrongFocus);
     for (const quelmar::SpellEntry& entry : quelmar::spellList())
         box->addItem(QString::fromLatin1(entry.text.data(), static_cast<qsizetype>(entry.text.size())));
     box->setCurrentIndex(-1);
@@ -47,8 +50,25 @@ SpellPane::SpellPane(int character, QWidget* parent) : ContainerPane(parent)
     }
     // The boxes don't own their style. As the pane's last child it is
     // deleted after them.
-    auto* style = new CompactComboStyle;
+    auto* style = new SpellBoxStyle;
     style->setParent(this);
-    for (QComboBox* box : m_slots)
+    for (QComboBox* box : m_slots) {
         box->setStyle(style);
+        box->installEventFilter(this);
+    }
+}
+
+bool SpellPane::eventFilter(QObject* watched, QEvent* event)
+{
+    // The boxes lie in a pane the user scrolls: a wheel turn while passing
+    // over them must not change a spell unseen. Only the box with the focus
+    // takes the wheel; otherwise the turn goes on to the page, which scrolls.
+    if (event->type() == QEvent::Wheel) {
+        const auto* box = qobject_cast<QComboBox*>(watched);
+        if (box && !box->hasFocus()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return ContainerPane::eventFilter(watched, event);
 }

@@ -21,6 +21,9 @@ public:
     /// The combo box of spell slot `slot` (0..15).
     [[nodiscard]] QComboBox* slotBox(int slot) const { return m_slots.at(static_cast<std::size_t>(slot)); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::array<QComboBox*, kSlotCount> m_slots{};
 };

@@ -1,9 +1,9 @@
-#include "compact_combo_style.h"
+#include "spell_box_style.h"
 
 #include <QStyleOptionComplex>
 
-QRect CompactComboStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                                        SubControl subControl, const QWidget* widget) const
+QRect SpellBoxStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                    SubControl subControl, const QWidget* widget) const
 {
     QRect rect = QProxyStyle::subControlRect(control, option, subControl, widget);
     if (control != CC_ComboBox || rect.isEmpty())

@@ -1,18 +1,17 @@
-// The application's style with a narrower drop-down button on combo boxes.
-//
-// The spell boxes are only 81 pixels wide; the usual button takes almost a
+// The application's style with a narrower drop-down button for the spell
+// boxes: they are only 81 pixels wide, and the usual button takes almost a
 // quarter of that and would leave the longer spell names cut off.
 #pragma once
 
 #include <QProxyStyle>
 
-class CompactComboStyle : public QProxyStyle {
+class SpellBoxStyle : public QProxyStyle {
     Q_OBJECT
 public:
     /// Pixels taken from the drop-down button and given to the text field.
     static constexpr int kNarrowing = 4;
 
-    CompactComboStyle() = default;
+    SpellBoxStyle() = default;
 
     [[nodiscard]] QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                        SubControl subControl, const QWidget* widget = nullptr) const override;
