@@ -13,7 +13,6 @@
 #include "twips.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
@@ -27,12 +26,17 @@ namespace {
 
 constexpr int kClientWidth = 4305;
 constexpr int kClientHeight = 4200;
+constexpr int kStripLeft = 120;
+constexpr int kStripTop = 120;
+constexpr int kStripWidth = 4095;
+constexpr int kStripHeight = 3975;
+// Pixels left between the row of tabs and the pages, inside the frame.
+constexpr int kTabRowMargin = 4;
 constexpr int kShownPageLeft = 240;
 constexpr int kPutAwayPageLeft = -20000;
 constexpr int kPageTop = 480;
 constexpr int kPageWidth = 3855;
 constexpr int kPageHeight = 3495;
-constexpr int kPageTabOrder[EditorWindow::kPageCount] = {1, 37, 73};
 constexpr int kLargestByte = 255;
 
 // The maker's logo in every size the artwork comes in; the 32-pixel one is
@@ -119,9 +123,8 @@ void EditorWindow::createPages(QWidget* central)
 {
     m_tabStrip = new TabStrip(central);
     m_tabStrip->setObjectName(QStringLiteral("tbsOptions"));
-    m_tabStrip->setGeometry(twipsRect(120, 120, 4095, 3975));
-    // The row of tabs ends a little above the pages, leaving a margin inside the frame.
-    m_tabStrip->setTabRowHeight(twipsToPixels(kPageTop - 120) - 4);
+    m_tabStrip->setGeometry(twipsRect(kStripLeft, kStripTop, kStripWidth, kStripHeight));
+    m_tabStrip->setTabRowHeight(twipsToPixels(kPageTop - kStripTop) - kTabRowMargin);
     m_tabStrip->addTab(tr("Character 1"));
     m_tabStrip->addTab(tr("Character 2"));
     m_tabStrip->addTab(tr("Battle"));
