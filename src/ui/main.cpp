@@ -1,14 +1,37 @@
 #include "ui/editor/editor_window.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quelmar-editor"));
+    QApplication::setApplicationVersion(QStringLiteral(QUELMAR_VERSION));
+    // Lets the desktop match the window to its launcher entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quelmar-editor"));
     // Fusion draws the small controls of the editor crisply and the same on
     // every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Edits the party, spells, gold and enemies of a Quelmar save state."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Save state to open at start (optional)."),
+                                 QStringLiteral("[file]"));
+    parser.process(app);
+    if (parser.positionalArguments().size() > 1) {
+        qWarning("quelmar-editor opens one save state at a time.");
+        parser.showHelp(2);
+    }
+
     EditorWindow window;
     window.show();
+    // A file given at start opens as File > Open would, once the window is
+    // up, so that an error message has the window to sit on.
+    if (const QStringList files = parser.positionalArguments(); !files.isEmpty())
+        QTimer::singleShot(0, &window, [&window, path = files.first()] { window.openFile(path); });
     return QApplication::exec();
 }

@@ -1,18 +1,26 @@
 #include "editor_window.h"
 
 #include "battle_page.h"
+#include "busy_cursor.h"
 #include "character_page.h"
+#include "field_controls.h"
 #include "item_storage_caption.h"
 #include "key_down.h"
 #include "limited_line_edit.h"
+#include "message_box.h"
 #include "open_file_dialog.h"
 #include "reversible_scroll_bar.h"
 #include "spell_pane.h"
+#include "state/load_state.h"
 #include "state/number_text.h"
+#include "state/save_state.h"
 #include "tab_strip.h"
 #include "twips.h"
+#include "ui/about/about_window.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLayout>
 #include <QMenu>
@@ -38,6 +46,8 @@ constexpr int kPageTop = 480;
 constexpr int kPageWidth = 3855;
 constexpr int kPageHeight = 3495;
 constexpr int kLargestByte = 255;
+
+const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
 
 // The maker's logo in every size the artwork comes in; the 32-pixel one is
 // the icon proper, the others let the desktop pick a sharp one.
@@ -67,7 +77,7 @@ void holdToLargestByte(QLineEdit* box)
 EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmEditor"));
-    setWindowTitle(QStringLiteral("Quelmar Save State Editor v1.0"));
+    setWindowTitle(kCaption);
     QIcon icon;
     for (const char* path : kIconPaths) {
         if (QFile::exists(QLatin1String(path)))
@@ -299,16 +309,90 @@ void EditorWindow::keepFocusOnShownPage()
 
 void EditorWindow::onFileOpen()
 {
+    // A cancelled dialog loads nothing, so the user's edits stay.
+    if (m_openFileDialog->showOpen())
+        openFile(m_openFileDialog->fileName());
 }
 
 void EditorWindow::onFileSave()
 {
+    saveFile();
 }
 
 void EditorWindow::onFileExit()
 {
+    // Quits at once, without a question, as the menu promises.
+    close();
+    QApplication::quit();
 }
 
 void EditorWindow::onHelpAbout()
 {
+    if (!m_aboutWindow)
+        m_aboutWindow = new AboutWindow(this);
+    m_aboutWindow->exec();
+}
+
+bool EditorWindow::openFile(const QString& path)
+{
+    // Kept absolute, so that Save writes to the same file wherever the
+    // program's working folder is by then.
+    const QString absolutePath = QFileInfo(path).absoluteFilePath();
+    if (!loadIntoControls(absolutePath))
+        return false;
+    setCurrentFile(absolutePath);
+    return true;
+}
+
+bool EditorWindow::saveFile()
+{
+    if (m_currentFile.isEmpty()) {
+        Messages::showNotice(this, tr("There is no save state to save to."),
+                             tr("Open a save state with File > Open first; Save then writes your changes into it."));
+        return false;
+    }
+    quelmar::SaveResult result;
+    {
+        BusyCursor busy;
+        result = quelmar::saveState(QFile::encodeName(m_currentFile).toStdString(),
+                                    FieldControls::collectSaveRequest(this));
+    }
+    if (!result.refusals.empty()) {
+        // The file is untouched and the user's edits stay for correcting.
+        QStringList refusals;
+        for (const std::string& refusal : result.refusals)
+            refusals << QString::fromStdString(refusal);
+        Messages::showRefusedSave(this, m_currentFile, refusals);
+        return false;
+    }
+    if (result.error) {
+        result.error->path = m_currentFile.toStdString();
+        Messages::showFileError(this, tr("save"), *result.error);
+        return false;
+    }
+    // Show what the file now holds, read back through the same conversions.
+    return loadIntoControls(m_currentFile);
+}
+
+bool EditorWindow::loadIntoControls(const QString& path)
+{
+    quelmar::LoadResult result;
+    {
+        BusyCursor busy;
+        result = quelmar::loadState(QFile::encodeName(path).toStdString());
+        if (result.ok())
+            FieldControls::showValues(this, result.values);
+    }
+    if (!result.ok()) {
+        result.error->path = path.toStdString();
+        Messages::showFileError(this, tr("open"), *result.error);
+        return false;
+    }
+    return true;
+}
+
+void EditorWindow::setCurrentFile(const QString& path)
+{
+    m_currentFile = path;
+    setWindowTitle(path.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + QFileInfo(path).fileName());
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 
+class AboutWindow;
 class BattlePage;
 class CharacterPage;
 class ContainerPane;
@@ -33,6 +34,18 @@ public:
 
     /// Whether the item-storage switch is on, so that a save fills the storage.
     [[nodiscard]] bool itemStorageOn() const;
+
+    /// The save state being edited: the last file that loaded. Empty before that.
+    [[nodiscard]] QString currentFile() const { return m_currentFile; }
+
+    /// Loads a save state into the controls and makes it the current file.
+    /// On failure the user is told why and the window stays as it was.
+    bool openFile(const QString& path);
+
+    /// Writes the controls back into the current file, in place, and shows
+    /// what the file then holds. Nothing is written unless every value can be
+    /// stored; the user is told what was refused or what failed.
+    bool saveFile();
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -60,9 +73,14 @@ private:
     [[nodiscard]] bool takesTabFocus(const QWidget* widget) const;
     void keepFocusOnShownPage();
 
+    bool loadIntoControls(const QString& path);
+    void setCurrentFile(const QString& path);
+
     TabStrip* m_tabStrip = nullptr;
     std::array<CharacterPage*, 2> m_characterPages{};
     BattlePage* m_battlePage = nullptr;
     OpenFileDialog* m_openFileDialog = nullptr;
+    AboutWindow* m_aboutWindow = nullptr;
+    QString m_currentFile;
     bool m_placed = false;
 };

@@ -1,0 +1,14 @@
+// Shows the busy pointer for the lifetime of the object, so that every way
+// out of a load or save, errors included, puts the normal pointer back.
+#pragma once
+
+#include <QGuiApplication>
+
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
