@@ -1,0 +1,422 @@
+// Saving: the edited values go into the open file in place and are read
+// back; a value that can't be stored stops the whole save with the user's
+// edits kept; a file that changed since it was opened is reported.
+#include "file_test_support.h"
+
+#include "ui/editor/character_page.h"
+#include "ui/editor/limited_line_edit.h"
+#include "ui/editor/tab_strip.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace editor_test;
+using namespace file_test;
+
+namespace {
+
+struct SavedText {
+    const char* name;
+    const char* control;
+    const char* text;
+    const char* refusal; // the line the refusal message shows; empty when the text is stored
+    const char* shownAfter;
+    std::int64_t stored; // the number the field's bytes then hold
+};
+
+const SavedText kSavedTexts[] = {
+    {"HP 2.5 rounds to even", "txtHPL_0", "2.5", "", "2", 2},
+    {"HP 3.5 rounds to even", "txtHPR_1", "3.5", "", "4", 4},
+    {"HP with text after the number", "txtMPL_0", "12abc", "", "12", 12},
+    {"guard emptied", "txtGuard_1", "", "", "0", 0},
+    {"enemy HP at the top", "txtHP_1", "65535", "", "65535", 65535},
+    {"level 255", "txtLevel_0", "255", "", "255", 255},
+    {"level 2.5 rounds to even", "txtLevel_1", "2.5", "", "2", 2},
+    {"gold negative", "txtGP", "-5", "", "-5", 0xFFFFFFFB},
+    {"gold emptied", "txtGP", "", "", "0", 0},
+    {"spell typed as 123", "cboMagic1_3", "123", "", "12-F Bird", 12},
+    {"spell entry chosen", "cboMagic2_15", "66-Hail", "", "66-Hail", 66},
+    {"spell emptied", "cboMagic1_3", "", "", "Unknown", 0},
+    {"spell code without an entry", "cboMagic1_0", "9", "", "Unknown", 9},
+    {"unknown spell kept", "cboMagic2_2", "Unknown", "", "Unknown", 200},
+    {"level 300", "txtLevel_0", "300", "Character 1 - Level: 300 is above 255", "", 0},
+    {"level abc", "txtLevel_1", "abc", "Character 2 - Level: \"abc\" is not a number from 0 to 255", "", 0},
+    {"level emptied", "txtLevel_0", "", "Character 1 - Level: is empty; a number from 0 to 255 is needed", "", 0},
+    {"level with text after the number", "txtLevel_0", "12abc",
+     "Character 1 - Level: \"12abc\" is not a number from 0 to 255", "", 0},
+    {"power 70000", "txtPow_1", "70000", "Character 2 - Power: 70000 is above 65535", "", 0},
+    {"HP below zero", "txtHPL_0", "-1", "Character 1 - HP (left): -1 is below 0", "", 0},
+    {"enemy HP 65536", "txtHP_2", "65536", "Battle - Enemy #3 HP: 65536 is above 65535", "", 0},
+    {"speed below zero", "txtSpe_0", "-1", "Character 1 - Speed: -1 is below 0", "", 0},
+    {"gold beyond 32 bits", "txtGP", "99999999999", "Battle - Gold Pieces: 99999999999 is above 2147483647", "", 0},
+    {"spell below zero", "cboMagic1_0", "-5", "Character 1 - Spell slot 1: -5 is below 0", "", 0},
+};
+
+// Ways the open file can have changed before Save.
+enum class Change { None, Removed, CutShort, ReplacedByFolder, ReadOnly };
+
+struct ChangedFile {
+    const char* name;
+    Change change;
+    std::int64_t size; // the file's length after a CutShort
+    bool killEnemy3;
+    bool fillItems;
+    const char* reason; // the message's reason; empty when the save goes through
+};
+
+const ChangedFile kChangedFiles[] = {
+    {"removed", Change::Removed, 0, false, false, "No such file or directory."},
+    {"replaced by a folder", Change::ReplacedByFolder, 0, false, false, "Is a directory."},
+    {"read-only", Change::ReadOnly, 0, false, false, "Permission denied."},
+    {"cut below the loaded fields", Change::CutShort, 11000, false, false,
+     "The file is 11000 bytes long, too short for a save state (the save writes up to position 11161)."},
+    {"just long enough for the fields", Change::CutShort, 11161, false, false, ""},
+    {"too short for a kill marker", Change::CutShort, 11161, true, false,
+     "The file is 11161 bytes long, too short for a save state (the save writes up to position 11188)."},
+    {"just long enough for a kill marker", Change::CutShort, 11188, true, false, ""},
+    {"too short for the item storage", Change::CutShort, 23056, false, true,
+     "The file is 23056 bytes long, too short for a save state (the save writes up to position 23057)."},
+    {"just long enough for the item storage", Change::CutShort, 23057, false, true, ""},
+};
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(local(path).c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(local(path).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+class SaveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_sample = m_dir.filePath(QStringLiteral("sample.zst"));
+        quelmar::fixture::writeSampleState(local(m_sample));
+        m_before = quelmar::fixture::readBytes(local(m_sample));
+        m_window = shownWindow();
+        QVERIFY(m_window->openFile(m_sample));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        for (const QString& name : QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            const QString path = m_dir.filePath(name);
+            if (!QFile::remove(path))
+                QDir(path).removeRecursively();
+        }
+    }
+
+    // The user changes Character 2's HP on that character's page; only its
+    // two bytes change, not Character 1's HP 96 bytes before them.
+    void characterTwoHpTypedOnItsPage()
+    {
+        TabStrip* strip = m_window->tabStrip();
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(1).center());
+        QCOMPARE(strip->selectedTab(), 2);
+        auto* hp = m_window->characterPage(1)->textBox(u"txtHPL");
+        QVERIFY(hp->isVisible() && hp->isEnabled());
+        QTest::mouseClick(hp, Qt::LeftButton);
+        QTest::keyClick(hp, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(hp, QStringLiteral("4321"));
+        QCOMPARE(hp->text(), QStringLiteral("4321"));
+
+        QVERIFY(m_window->saveFile());
+
+        const std::vector<std::uint8_t> after = quelmar::fixture::readBytes(local(m_sample));
+        QCOMPARE(after.at(10807), std::uint8_t{0xE1});
+        QCOMPARE(after.at(10808), std::uint8_t{0x10});
+        // Every other field went back as it was loaded, so nothing else differs.
+        const std::vector<std::size_t> changed = changedOffsets(m_before, after);
+        QCOMPARE(offsetList(changed), offsetList({10807, 10808}));
+        QCOMPARE(m_window->characterPage(0)->textBox(u"txtHPL")->text(), QStringLiteral("1234"));
+        QCOMPARE(hp->text(), QStringLiteral("4321"));
+        QCOMPARE(strip->selectedTab(), 2);
+    }
+
+    // With nothing edited, a save writes back exactly what was loaded: the
+    // "Unknown" slots (codes 0, 8, 64, 200, 255) keep their codes, and a
+    // second save does the same from the reloaded values.
+    void unchangedSaveKeepsEveryByte()
+    {
+        for (int round = 1; round <= 2; ++round) {
+            QVERIFY(m_window->saveFile());
+            const std::vector<std::size_t> changed = changedOffsets(m_before, quelmar::fixture::readBytes(local(m_sample)));
+            QVERIFY2(changed.empty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(offsetList(changed))));
+        }
+        for (const char* slot : {"cboMagic1_14", "cboMagic1_15", "cboMagic2_1", "cboMagic2_2", "cboMagic2_3"})
+            QCOMPARE(fieldText(m_window.get(), QLatin1String(slot)), QStringLiteral("Unknown"));
+    }
+
+    void savedTexts_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<qint64>("stored");
+        for (const SavedText& row : kSavedTexts) {
+            QTest::newRow(row.name) << QString::fromLatin1(row.control) << QString::fromLatin1(row.text)
+                                    << QString::fromLatin1(row.refusal) << QString::fromLatin1(row.shownAfter)
+                                    << qint64{row.stored};
+        }
+    }
+
+    // A stored text is read back as the file now holds it; a refused one
+    // stops the save before any byte is written and stays for correcting.
+    void savedTexts()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(QString, shownAfter);
+        QFETCH(qint64, stored);
+        setFieldText(m_window.get(), control, text);
+        QCOMPARE(fieldText(m_window.get(), control), text);
+
+        ModalCatcher catcher;
+        const bool saved = m_window->saveFile();
+
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        const std::vector<std::uint8_t> after = quelmar::fixture::readBytes(local(m_sample));
+        const quelmar::Field& field = *fieldShownBy(control);
+        if (refusal.isEmpty()) {
+            QVERIFY2(saved, qPrintable(catcher.describe()));
+            QVERIFY(catcher.seen().isEmpty());
+            QCOMPARE(fieldText(m_window.get(), control), shownAfter);
+            QCOMPARE(qint64{storedNumber(after, field)}, stored);
+            for (std::size_t offset : changedOffsets(m_before, after)) {
+                QVERIFY2(offset >= static_cast<std::size_t>(field.offset())
+                             && offset <= static_cast<std::size_t>(field.offset() + field.size - 1),
+                         qPrintable(QStringLiteral("position %1 changed").arg(offset + 1)));
+            }
+        } else {
+            QVERIFY(!saved);
+            SeenModal box;
+            QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
+            QVERIFY(!box.busyPointer);
+            QCOMPARE(box.text, QStringLiteral("Nothing was saved to sample.zst: some values cannot be stored."));
+            QCOMPARE(box.informativeText.split(QLatin1Char('\n')).constLast(), refusal);
+            QVERIFY(after == m_before);
+            QCOMPARE(fieldText(m_window.get(), control), text);
+        }
+    }
+
+    // Every refused field is listed, in the window's order, and every edit,
+    // the acceptable ones too, stays as typed because nothing is reloaded.
+    void refusalListsEveryFieldAndKeepsTheEdits()
+    {
+        const QList<QPair<QString, QString>> edits = {
+            {"txtHPL_0", "2.5"},   {"txtLevel_0", "300"}, {"cboMagic1_5", "-3"},
+            {"txtPow_1", "70000"}, {"txtGP", "99999999999"}, {"cboMagic2_2", "Unknown"},
+        };
+        for (const auto& [control, text] : edits)
+            setFieldText(m_window.get(), control, text);
+
+        ModalCatcher catcher;
+        QVERIFY(!m_window->saveFile());
+
+        SeenModal box;
+        QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
+        QCOMPARE(box.informativeText,
+                 QStringLiteral("The file is unchanged. Correct these fields and save again:\n\n"
+                                "Character 1 - Level: 300 is above 255\n"
+                                "Character 1 - Spell slot 6: -3 is below 0\n"
+                                "Character 2 - Power: 70000 is above 65535\n"
+                                "Battle - Gold Pieces: 99999999999 is above 2147483647"));
+        QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == m_before);
+        for (const auto& [control, text] : edits)
+            QCOMPARE(fieldText(m_window.get(), control), text);
+        QCOMPARE(m_window->currentFile(), m_sample);
+    }
+
+    // Requested constants are written by every save, and the boxes and the
+    // switch that ask for them keep their state through the reload.
+    void requestsLastAcrossSaves()
+    {
+        m_window->characterPage(1)->maxExperienceBox()->setChecked(true);
+        editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_0"))->setChecked(true);
+        editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_2"))->setChecked(true);
+        auto* itemSwitch = editor_test::control<QPushButton>(m_window.get(), QStringLiteral("Command1"));
+        QTest::mouseClick(itemSwitch, Qt::LeftButton);
+        const QString onCaption = itemSwitch->text();
+        QVERIFY(m_window->itemStorageOn());
+        setFieldText(m_window.get(), QStringLiteral("txtHPL_0"), QStringLiteral("2.5"));
+
+        QVERIFY(m_window->saveFile());
+        const std::vector<std::uint8_t> first = quelmar::fixture::readBytes(local(m_sample));
+
+        std::vector<std::uint8_t> expected = m_before;
+        expected[10711] = 2;
+        expected[10712] = 0;
+        // 9,999,999 experience points for Character 2, low byte first.
+        expected[10824] = 0x7F;
+        expected[10825] = 0x96;
+        expected[10826] = 0x98;
+        for (std::size_t offset : {10930, 11186}) {
+            expected[offset] = 0x40;
+            expected[offset + 1] = 0x00;
+        }
+        for (std::size_t entry = 0; entry < 255; ++entry) {
+            expected[22547 + 2 * entry] = static_cast<std::uint8_t>(entry + 1);
+            expected[22548 + 2 * entry] = 99;
+        }
+        QCOMPARE(offsetList(changedOffsets(expected, first)), offsetList({}));
+        QCOMPARE(first.at(22546), m_before.at(22546));
+        QCOMPARE(first.at(23057), m_before.at(23057));
+
+        QVERIFY(m_window->characterPage(1)->maxExperienceBox()->isChecked());
+        QVERIFY(!m_window->characterPage(0)->maxExperienceBox()->isChecked());
+        QVERIFY(editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_0"))->isChecked());
+        QVERIFY(!editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_1"))->isChecked());
+        QVERIFY(editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_2"))->isChecked());
+        QCOMPARE(itemSwitch->text(), onCaption);
+        QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtHPL_0")), QStringLiteral("2"));
+
+        // Something else puts the old bytes back; the next save, starting
+        // from the values the first one read back, writes the same again.
+        quelmar::fixture::writeBytes(local(m_sample), m_before);
+        QVERIFY(m_window->saveFile());
+        QCOMPARE(offsetList(changedOffsets(first, quelmar::fixture::readBytes(local(m_sample)))), offsetList({}));
+    }
+
+    // A save edits the file itself: other names for it, hard links and
+    // symbolic links, see the change, and the file keeps its inode and mode.
+    void savesInPlace()
+    {
+        const QString target = m_dir.filePath(QStringLiteral("target.zst"));
+        const QString hardLink = m_dir.filePath(QStringLiteral("hard.zst"));
+        const QString symbolicLink = m_dir.filePath(QStringLiteral("soft.zst"));
+        quelmar::fixture::writeSampleState(local(target));
+        QVERIFY(::chmod(local(target).c_str(), 0640) == 0);
+        QVERIFY(::link(local(target).c_str(), local(hardLink).c_str()) == 0);
+        QVERIFY(::symlink("target.zst", local(symbolicLink).c_str()) == 0);
+        const ino_t inode = inodeOf(target);
+
+        QVERIFY(m_window->openFile(symbolicLink));
+        setFieldText(m_window.get(), QStringLiteral("txtPow_0"), QStringLiteral("999"));
+        QVERIFY(m_window->saveFile());
+
+        QCOMPARE(QFileInfo(symbolicLink).symLinkTarget(), target);
+        QCOMPARE(inodeOf(target), inode);
+        QCOMPARE(modeOf(target), mode_t{0640});
+        const std::vector<std::uint8_t> saved = quelmar::fixture::readBytes(local(target));
+        QCOMPARE(storedNumber(saved, *quelmar::findFieldByName("char1.power")), 999u);
+        QVERIFY(quelmar::fixture::readBytes(local(hardLink)) == saved);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(), 4);
+    }
+
+    // Save writes to the file that was opened even when the working folder
+    // has changed since, and even when the path was relative.
+    void relativePathSavesToTheOpenedFile()
+    {
+        const QString home = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const bool loaded = m_window->openFile(QStringLiteral("sample.zst"));
+        QDir::setCurrent(elsewhere.path());
+        setFieldText(m_window.get(), QStringLiteral("txtPow_0"), QStringLiteral("999"));
+        const bool saved = m_window->saveFile();
+        QDir::setCurrent(home);
+        QVERIFY(loaded);
+        QVERIFY(saved);
+        QCOMPARE(storedNumber(quelmar::fixture::readBytes(local(m_sample)), *quelmar::findFieldByName("char1.power")),
+                 999u);
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+
+    void fileChangedSinceOpen_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("killEnemy3");
+        QTest::addColumn<bool>("fillItems");
+        QTest::addColumn<QString>("reason");
+        for (const ChangedFile& row : kChangedFiles) {
+            QTest::newRow(row.name) << static_cast<int>(row.change) << qint64{row.size} << row.killEnemy3
+                                    << row.fillItems << QString::fromLatin1(row.reason);
+        }
+    }
+
+    // Nothing is written, nothing is created, the window keeps the edits.
+    void fileChangedSinceOpen()
+    {
+        QFETCH(int, change);
+        QFETCH(qint64, size);
+        QFETCH(bool, killEnemy3);
+        QFETCH(bool, fillItems);
+        QFETCH(QString, reason);
+        if (static_cast<Change>(change) == Change::ReadOnly && ::geteuid() == 0)
+            QSKIP("the superuser writes to read-only files");
+        switch (static_cast<Change>(change)) {
+        case Change::None:
+            break;
+        case Change::Removed:
+            QVERIFY(QFile::remove(m_sample));
+            break;
+        case Change::ReplacedByFolder:
+            QVERIFY(QFile::remove(m_sample));
+            QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("sample.zst")));
+            break;
+        case Change::CutShort:
+            QVERIFY(QFile::resize(m_sample, size));
+            break;
+        case Change::ReadOnly:
+            QVERIFY(QFile::setPermissions(m_sample, QFile::ReadOwner));
+            break;
+        }
+        const QFileInfo info(m_sample);
+        const std::vector<std::uint8_t> before =
+            info.isFile() ? quelmar::fixture::readBytes(local(m_sample)) : std::vector<std::uint8_t>{};
+        editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_2"))->setChecked(killEnemy3);
+        if (fillItems)
+            QTest::mouseClick(editor_test::control<QPushButton>(m_window.get(), QStringLiteral("Command1")), Qt::LeftButton);
+        setFieldText(m_window.get(), QStringLiteral("txtHPL_0"), QStringLiteral("2.5"));
+
+        ModalCatcher catcher;
+        const bool saved = m_window->saveFile();
+
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        if (reason.isEmpty()) {
+            QVERIFY2(saved, qPrintable(catcher.describe()));
+            QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtHPL_0")), QStringLiteral("2"));
+            QCOMPARE(QFileInfo(m_sample).size(), size);
+            return;
+        }
+        QVERIFY(!saved);
+        SeenModal box;
+        QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
+        QVERIFY(!box.busyPointer);
+        QCOMPARE(box.text, QStringLiteral("Could not save sample.zst."));
+        QCOMPARE(box.informativeText, QDir::toNativeSeparators(m_sample) + QStringLiteral("\n\n") + reason);
+        QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtHPL_0")), QStringLiteral("2.5"));
+        QCOMPARE(m_window->currentFile(), m_sample);
+        const QFileInfo now(m_sample);
+        QCOMPARE(now.exists(), info.exists());
+        QCOMPARE(now.isFile(), info.isFile());
+        if (now.isFile())
+            QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == before);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sample;
+    std::vector<std::uint8_t> m_before;
+    std::unique_ptr<EditorWindow> m_window;
+};
+
+QTEST_MAIN(SaveTest)
+#include "save_test.moc"
