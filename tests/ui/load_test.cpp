@@ -37,7 +37,16 @@ const char* const kCharacter2Spells[16] = {
 };
 
 // The ways a file can fail to load, and the shortest one that loads.
-enum class Target { Missing, Folder, NamedPipe, Empty, OneByteShort, Shortest, NoReadPermission, DanglingLink };
+enum class Target {
+    Missing,
+    Folder,
+    NamedPipe,
+    Empty,
+    OneByteShort,
+    Shortest,
+    NoReadPermission,
+    DanglingLink,
+};
 
 struct FailureCase {
     const char* name;
@@ -279,6 +288,22 @@ private slots:
         QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), existed);
         if (!bytes.empty())
             QVERIFY(quelmar::fixture::readBytes(local(path)) == bytes);
+    }
+
+    // An empty path names no file: nothing is opened and nothing is said.
+    void emptyPathOpensNothing()
+    {
+        QVERIFY(m_window->openFile(m_sample));
+        setFieldText(m_window.get(), QStringLiteral("txtPow_0"), QStringLiteral("7"));
+        const Snapshot before = snapshot(m_window.get());
+
+        ModalCatcher catcher;
+        QVERIFY(!m_window->openFile(QString()));
+
+        QVERIFY2(catcher.seen().isEmpty(), qPrintable(catcher.describe()));
+        const QStringList changed = differences(before, snapshot(m_window.get()));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
     // Before the first successful load there is no current file and the

@@ -335,6 +335,10 @@ void EditorWindow::onHelpAbout()
 
 bool EditorWindow::openFile(const QString& path)
 {
+    // An empty path names no file: there is nothing to open and nothing to
+    // report (an empty argument on the command line starts an empty window).
+    if (path.isEmpty())
+        return false;
     // Kept absolute, so that Save writes to the same file wherever the
     // program's working folder is by then.
     const QString absolutePath = QFileInfo(path).absoluteFilePath();
