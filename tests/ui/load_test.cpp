@@ -40,6 +40,8 @@ const char* const kCharacter2Spells[16] = {
 enum class Target {
     Missing,
     Folder,
+    FolderWithSlash,
+    FileWithSlash,
     NamedPipe,
     Empty,
     OneByteShort,
@@ -57,6 +59,8 @@ struct FailureCase {
 const FailureCase kFailures[] = {
     {"missing file", Target::Missing, "No such file or directory."},
     {"folder", Target::Folder, "It is not a regular file."},
+    {"folder with a slash at the end", Target::FolderWithSlash, "It is not a regular file."},
+    {"file with a slash at the end", Target::FileWithSlash, "Not a directory."},
     {"named pipe", Target::NamedPipe, "It is not a regular file."},
     {"empty file", Target::Empty, "The file is 0 bytes long, too short for a save state (at least 11161 bytes)."},
     {"one byte short", Target::OneByteShort,
@@ -81,6 +85,12 @@ QString makeTarget(const QTemporaryDir& dir, Target target)
     case Target::Folder:
         QDir(dir.path()).mkdir(QStringLiteral("target.zst"));
         break;
+    case Target::FolderWithSlash:
+        QDir(dir.path()).mkdir(QStringLiteral("target.zst"));
+        return path + QLatin1Char('/');
+    case Target::FileWithSlash:
+        quelmar::fixture::writeSampleState(local(path));
+        return path + QLatin1Char('/');
     case Target::NamedPipe:
         if (::mkfifo(local(path).c_str(), 0600) != 0)
             qFatal("mkfifo failed");
@@ -257,6 +267,8 @@ private slots:
         m_window->characterPage(0)->textBox(u"txtPow")->setText(QStringLiteral("7"));
         editor_test::control<QComboBox>(m_window.get(), QStringLiteral("cboMagic2_1"))->setEditText(QStringLiteral("3-Ice 1"));
         const QString path = makeTarget(m_dir, static_cast<Target>(target));
+        // A path that ends in a slash has no file name to show; the message names the whole path.
+        const QString shownName = path.endsWith(QLatin1Char('/')) ? path : QFileInfo(path).fileName();
         const QFileInfo info(path);
         const bool existed = info.exists() || info.isSymLink();
         const std::vector<std::uint8_t> bytes =
@@ -279,7 +291,7 @@ private slots:
             QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
             QVERIFY(box.modal);
             QVERIFY2(!box.busyPointer, "the busy pointer is still up over the message");
-            QCOMPARE(box.text, QStringLiteral("Could not open target.zst."));
+            QCOMPARE(box.text, QStringLiteral("Could not open %1.").arg(QDir::toNativeSeparators(shownName)));
             QCOMPARE(box.informativeText, QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + reason);
             const QStringList changed = differences(before, snapshot(m_window.get()));
             QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));

@@ -29,7 +29,10 @@ void showFileError(QWidget* parent, const QString& action, const quelmar::FileEr
 {
     const QString path = nativePath(error.path);
     const QString reason = QString::fromStdString(error.reason);
-    show(parent, QMessageBox::Warning, QObject::tr("Could not %1 %2.").arg(action, QFileInfo(path).fileName()),
+    // A path ending in a separator has no file name; the whole path then says what was meant.
+    const QString fileName = QFileInfo(path).fileName();
+    show(parent, QMessageBox::Warning,
+         QObject::tr("Could not %1 %2.").arg(action, fileName.isEmpty() ? path : fileName),
          QStringLiteral("%1\n\n%2").arg(path, reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.')));
 }
 
