@@ -338,6 +338,43 @@ private slots:
         QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
+    void pathThroughALinkAndDotDot_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("absolute") << false;
+        QTest::newRow("relative") << true;
+    }
+
+    // "link/../file" names the file beside the link's target, as the system
+    // reads it, not the one a purely textual tidy-up of the path would give.
+    void pathThroughALinkAndDotDot()
+    {
+        QFETCH(bool, relative);
+        QDir dir(m_dir.path());
+        QVERIFY(dir.mkpath(QStringLiteral("real/inner")));
+        QVERIFY(::symlink("real/inner", local(dir.filePath(QStringLiteral("link"))).c_str()) == 0);
+        const QString meant = dir.filePath(QStringLiteral("real/sample.zst"));
+        quelmar::fixture::writeSampleState(local(meant));
+        std::vector<std::uint8_t> decoy = m_before;
+        decoy[10719] = 0x09; // Character 1's power becomes 777
+        decoy[10720] = 0x03;
+        quelmar::fixture::writeBytes(local(m_sample), decoy);
+        const QString path = QStringLiteral("link/../sample.zst");
+
+        const QString home = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const bool loaded = m_window->openFile(relative ? path : dir.filePath(path));
+        QDir::setCurrent(home);
+        QVERIFY(loaded);
+        QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtPow_0")), QStringLiteral("300"));
+
+        setFieldText(m_window.get(), QStringLiteral("txtPow_0"), QStringLiteral("999"));
+        QVERIFY(m_window->saveFile());
+        QCOMPARE(storedNumber(quelmar::fixture::readBytes(local(meant)), *quelmar::findFieldByName("char1.power")), 999u);
+        QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == decoy);
+        QVERIFY(m_window->windowTitle().endsWith(QLatin1String(" - sample.zst")));
+    }
+
     void fileChangedSinceOpen_data()
     {
         QTest::addColumn<int>("change");

@@ -19,6 +19,7 @@
 #include "ui/about/about_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -340,8 +341,10 @@ bool EditorWindow::openFile(const QString& path)
     if (path.isEmpty())
         return false;
     // Kept absolute, so that Save writes to the same file wherever the
-    // program's working folder is by then.
-    const QString absolutePath = QFileInfo(path).absoluteFilePath();
+    // program's working folder is by then. Not tidied up: "link/../x" is
+    // the x beside the link's target, which the system finds and a textual
+    // clean-up of the path would miss.
+    const QString absolutePath = QDir::current().absoluteFilePath(path);
     if (!loadIntoControls(absolutePath))
         return false;
     setCurrentFile(absolutePath);
