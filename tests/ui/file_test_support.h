@@ -56,7 +56,8 @@ public:
 
     [[nodiscard]] const QList<SeenModal>& seen() const { return m_seen; }
 
-    /// The only message box seen, or a failure naming what came up instead.
+    /// Whether exactly one modal window came up and it was a message box;
+    /// if so, what it showed goes to `box`.
     [[nodiscard]] bool oneMessageBox(SeenModal* box) const
     {
         if (m_seen.size() != 1 || m_seen.front().objectName != QLatin1String("messageBox"))
@@ -65,6 +66,7 @@ public:
         return true;
     }
 
+    /// Every modal window seen, for failure messages.
     [[nodiscard]] QString describe() const
     {
         QStringList lines;
@@ -156,6 +158,7 @@ inline QStringList differences(const Snapshot& before, const Snapshot& after)
     return lines;
 }
 
+/// A path as the system's file functions take it.
 inline std::string local(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
@@ -170,18 +173,6 @@ inline std::vector<std::size_t> changedOffsets(const std::vector<std::uint8_t>& 
         if (i >= before.size() || i >= after.size() || before[i] != after[i])
             offsets.push_back(i);
     }
-    return offsets;
-}
-
-/// The 0-based offsets of a field's bytes.
-inline std::vector<std::size_t> offsetsOf(const char* fieldName)
-{
-    const quelmar::Field* field = quelmar::findFieldByName(fieldName);
-    if (!field)
-        qFatal("no field called %s", fieldName);
-    std::vector<std::size_t> offsets;
-    for (int i = 0; i < field->size; ++i)
-        offsets.push_back(static_cast<std::size_t>(field->offset() + i));
     return offsets;
 }
 

@@ -57,7 +57,7 @@ const SavedText kSavedTexts[] = {
 };
 
 // Ways the open file can have changed before Save.
-enum class Change { None, Removed, CutShort, ReplacedByFolder, ReadOnly };
+enum class Change { Removed, CutShort, ReplacedByFolder, ReadOnly };
 
 struct ChangedFile {
     const char* name;
@@ -399,8 +399,6 @@ private slots:
         if (static_cast<Change>(change) == Change::ReadOnly && ::geteuid() == 0)
             QSKIP("the superuser writes to read-only files");
         switch (static_cast<Change>(change)) {
-        case Change::None:
-            break;
         case Change::Removed:
             QVERIFY(QFile::remove(m_sample));
             break;
