@@ -138,6 +138,12 @@ QProcessEnvironment XSession::clientEnvironment() const
         if (system.contains(key))
             environment.insert(key, system.value(key));
     }
+    // A sanitizer build of the editor on X11 loads libraries that the
+    // offscreen tests never touch; their own leaks are no finding of ours.
+    const QString suppressions = QStringLiteral("suppressions=" QUELMAR_LSAN_SUPPRESSIONS);
+    const QString leakOptions = system.value(QStringLiteral("LSAN_OPTIONS"));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       leakOptions.isEmpty() ? suppressions : leakOptions + QLatin1Char(':') + suppressions);
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
