@@ -104,6 +104,7 @@ private slots:
     void init();
     void cleanup();
     void editSaveAndQuitThroughTheWindow();
+    void opensTheFileNamedOnTheCommandLine();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -188,6 +189,30 @@ void EditorRoundTripTest::editSaveAndQuitThroughTheWindow()
     QCOMPARE(m_editor->exitCode(), 0);
     const std::vector<std::uint8_t> saved = fileBytes(statePath);
     QVERIFY2(saved == expected, qPrintable(differences(expected, saved)));
+}
+
+// A file manager starts the editor with the save state to open; it loads as
+// File > Open would, and the title says which file Save will write.
+void EditorRoundTripTest::opensTheFileNamedOnTheCommandLine()
+{
+    const QString statePath = m_folder->filePath(kStateName);
+    quelmar::fixture::writeSampleState(statePath.toStdString());
+
+    m_editor = m_session->launch(QStringLiteral(QUELMAR_EDITOR), {statePath}, m_folder->path());
+    SESSION_STEP(m_editor);
+    const std::optional<QString> window = m_session->waitForWindow(kEditorTitle);
+    SESSION_STEP(window);
+    QVERIFY2(becomesTrue([&] { return m_session->windowTitle(*window).value_or(QString()).endsWith(kStateName); }),
+             qPrintable(QStringLiteral("the editor did not open %1; its title is \"%2\"")
+                            .arg(statePath, m_session->windowTitle(*window).value_or(QString()))));
+
+    const std::optional<QRect> geometry = m_session->windowGeometry(*window);
+    SESSION_STEP(geometry);
+    SESSION_STEP(m_session->click(*window, EditorPoints(geometry->size()).emptySpot()));
+    SESSION_STEP(m_session->keys({QStringLiteral("alt+f"), QStringLiteral("e")}));
+    QVERIFY2(m_editor->waitForFinished(static_cast<int>(kStepBound.count())), "File > Exit did not end the editor");
+    QCOMPARE(m_editor->exitCode(), 0);
+    QVERIFY(fileBytes(statePath) == quelmar::fixture::sampleStateBytes());
 }
 
 int main(int argc, char* argv[])
