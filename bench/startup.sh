@@ -29,8 +29,10 @@ cleanup() {
 trap cleanup EXIT
 
 # -displayfd picks a free display number, so this never collides with a
-# server that is already running.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# server that is already running. -noreset: by default the server resets
+# whenever its last client leaves, and a program launched during the reset
+# cannot connect.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [[ -s $work/display ]] && break
@@ -51,12 +53,13 @@ now_ns() { date +%s%N; }
 measure() {
     local program=$1 title=$2 start end pid deadline
     start=$(now_ns)
-    "$program" >/dev/null 2>&1 &
+    "$program" >/dev/null 2>"$work/stderr" &
     pid=$!
     deadline=$((start + 20000000000))
     until xdotool search --onlyvisible --name "$title" >/dev/null 2>&1; do
         if (($(now_ns) > deadline)) || ! kill -0 "$pid" 2>/dev/null; then
             echo "no window named '$title' from $program" >&2
+            cat "$work/stderr" >&2
             kill "$pid" 2>/dev/null || true
             return 1
         fi
