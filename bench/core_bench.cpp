@@ -7,7 +7,6 @@
 #include "state/field_map.h"
 #include "state/load_state.h"
 #include "state/save_state.h"
-#include "state/spell_list.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,22 +53,6 @@ const SampleFile& sampleFile()
     return file;
 }
 
-// The text a control shows for a loaded value, as the editor fills it.
-FieldEdit editShowing(const FieldValue& loaded)
-{
-    FieldEdit edit{loaded.field, std::to_string(loaded.value), std::nullopt};
-    if (loaded.field->kind == FieldKind::SpellCode) {
-        const auto code = static_cast<std::uint8_t>(loaded.value);
-        if (const std::optional<int> index = spellIndexForCode(code)) {
-            edit.text = std::string(spellList()[static_cast<std::size_t>(*index)].text);
-        } else {
-            edit.text = std::string(kUnknownSpellText);
-            edit.keptSpellCode = code;
-        }
-    }
-    return edit;
-}
-
 // What File > Save hands the core after the sample was opened and left as
 // loaded: every field's text, no check box ticked, item storage off.
 SaveRequest fullRequest(bool everyOption)
@@ -79,7 +62,7 @@ SaveRequest fullRequest(bool everyOption)
         throw std::runtime_error("the sample does not load: " + loaded.error->reason);
     SaveRequest request;
     for (const FieldValue& value : loaded.values.fields)
-        request.edits.push_back(editShowing(value));
+        request.edits.push_back(unchangedEdit(value));
     if (everyOption) {
         request.maxExperience.fill(true);
         request.killEnemy.fill(true);

@@ -3,10 +3,8 @@
 #pragma once
 
 #include "state/save_state.h"
-#include "state/spell_list.h"
 
 #include <cstdint>
-#include <string>
 
 namespace quelmar::fuzz {
 
@@ -14,17 +12,7 @@ namespace quelmar::fuzz {
 /// its list entry, or "Unknown" together with the code it was loaded with.
 inline FieldEdit shownEdit(const Field& field, std::int64_t value)
 {
-    FieldEdit edit{&field, std::to_string(value), std::nullopt};
-    if (field.kind == FieldKind::SpellCode) {
-        const auto code = static_cast<std::uint8_t>(value);
-        if (const std::optional<int> index = spellIndexForCode(code)) {
-            edit.text = std::string(spellList()[static_cast<std::size_t>(*index)].text);
-        } else {
-            edit.text = std::string(kUnknownSpellText);
-            edit.keptSpellCode = code;
-        }
-    }
-    return edit;
+    return unchangedEdit({&field, value});
 }
 
 /// The number stored in a field's little-endian bytes: signed for the gold,

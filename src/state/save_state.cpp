@@ -162,6 +162,21 @@ std::span<const std::uint8_t> oldBytesOf(const std::vector<BackupRange>& ranges,
 
 } // namespace
 
+FieldEdit unchangedEdit(const FieldValue& loaded)
+{
+    FieldEdit edit{loaded.field, std::to_string(loaded.value), std::nullopt};
+    if (loaded.field->kind == FieldKind::SpellCode) {
+        const auto code = static_cast<std::uint8_t>(loaded.value);
+        if (const std::optional<int> index = spellIndexForCode(code)) {
+            edit.text = std::string(spellList()[static_cast<std::size_t>(*index)].text);
+        } else {
+            edit.text = std::string(kUnknownSpellText);
+            edit.keptSpellCode = code;
+        }
+    }
+    return edit;
+}
+
 ConvertedField convertFieldText(const FieldEdit& edit)
 {
     return convertText(edit);

@@ -28,6 +28,11 @@ struct FieldEdit {
     std::optional<std::uint8_t> keptSpellCode;
 };
 
+/// The edit that writes a loaded value back unchanged, as the editor shows
+/// it: the decimal text, a spell slot's list entry, or "Unknown" together
+/// with the code it was loaded with.
+[[nodiscard]] FieldEdit unchangedEdit(const FieldValue& loaded);
+
 /// What one save writes. Fields without an edit keep their bytes.
 struct SaveRequest {
     std::vector<FieldEdit> edits;

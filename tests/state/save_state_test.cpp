@@ -378,6 +378,25 @@ TEST(SaveState, ReloadShowsWhatWasStored)
     EXPECT_EQ(loaded.values.valueOf("char2.level"), 17);
 }
 
+// Saving every value just as it loaded changes no byte, "Unknown" spell
+// slots (codes 0, 8, 64, 200, 255 in the sample) included.
+TEST(SaveState, SavingWhatWasLoadedChangesNothing)
+{
+    TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    writeSampleState(path);
+    const LoadResult loaded = loadState(path);
+    ASSERT_TRUE(loaded.ok());
+    SaveRequest request;
+    for (const FieldValue& value : loaded.values.fields)
+        request.edits.push_back(unchangedEdit(value));
+
+    const SaveResult saved = saveState(path, request);
+
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(readBytes(path), sampleStateBytes());
+}
+
 // Saving to, and loading from, a path that names no file must not create one.
 enum class Missing { File, Folder, DanglingLink };
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -159,6 +160,18 @@ inline QStringList differences(const Snapshot& before, const Snapshot& after)
 }
 
 /// A path as the system's file functions take it.
+// Removes everything in a folder, links, FIFOs and sub-folders included, so
+// that what one case leaves behind cannot leak into the next.
+inline void emptyFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (!QFile::remove(path))
+            QDir(path).removeRecursively();
+    }
+}
+
 inline std::string local(const QString& path)
 {
     return QFile::encodeName(path).toStdString();

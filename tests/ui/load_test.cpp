@@ -141,12 +141,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
-        // Anything left behind must not leak into the next case.
-        for (const QString& name : QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
-            const QString path = m_dir.filePath(name);
-            if (!QFile::remove(path))
-                QDir(path).removeRecursively();
-        }
+        emptyFolder(m_dir.path());
     }
 
     void sampleFillsEveryControl_data()

@@ -113,11 +113,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
-        for (const QString& name : QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
-            const QString path = m_dir.filePath(name);
-            if (!QFile::remove(path))
-                QDir(path).removeRecursively();
-        }
+        emptyFolder(m_dir.path());
     }
 
     // The user changes Character 2's HP on that character's page; only its
