@@ -3,28 +3,10 @@
 #include "state/spell_list.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace quelmar::cli {
 
 namespace {
-
-struct ValueRange {
-    std::int64_t low = 0;
-    std::int64_t high = 0;
-};
-
-ValueRange rangeOf(FieldKind kind)
-{
-    switch (kind) {
-    case FieldKind::Word:
-        return {0, 65535};
-    case FieldKind::Long:
-        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-    default:
-        return {0, 255};
-    }
-}
 
 std::string quoted(std::string_view text)
 {
@@ -79,7 +61,7 @@ std::optional<FieldEdit> spellEdit(const Field& field, const std::string& value,
 
 std::optional<FieldEdit> numberEdit(const Field& field, const std::string& value, std::string& error)
 {
-    const ValueRange range = rangeOf(field.kind);
+    const ValueRange range = valueRange(field.kind);
     const std::optional<std::int64_t> number = strictWholeNumber(value);
     if (!number || *number < range.low || *number > range.high) {
         error = field.name + ": " + quoted(value) + " is not a whole number from " + std::to_string(range.low) +

@@ -1,6 +1,7 @@
 #include "field_map.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quelmar {
 
@@ -107,6 +108,23 @@ std::vector<const Field*> buildLoadOrder()
 std::string Field::objectName() const
 {
     return index < 0 ? control : control + "_" + std::to_string(index);
+}
+
+ValueRange valueRange(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Word:
+        return {0, 65535};
+    case FieldKind::Long:
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case FieldKind::Byte:
+    case FieldKind::SpellCode:
+    case FieldKind::Experience:
+    case FieldKind::KillMarker:
+    case FieldKind::ItemStorage:
+        break;
+    }
+    return {0, 255};
 }
 
 const std::vector<Field>& fieldTable()

@@ -66,6 +66,16 @@ inline constexpr int kLastLoadedPosition = 11161;
 inline constexpr int kLastSavedPosition = 11188;
 inline constexpr int kLastItemStoragePosition = 23057;
 
+/// The smallest and largest number a typed field stores.
+struct ValueRange {
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+};
+
+/// The range of a field that takes a typed value: 0..255 for bytes and spell
+/// codes, 0..65535 for words, the signed 32-bit range for the gold.
+[[nodiscard]] ValueRange valueRange(FieldKind kind);
+
 /// Every field, sorted by position. Built once; the references stay valid.
 [[nodiscard]] const std::vector<Field>& fieldTable();
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace quelmar {
 
@@ -32,23 +31,17 @@ std::string quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-std::string formatWhole(double value)
+// A whole number within the field's range, or why not. `shown` is the
+// user's text, which the message repeats so that they recognise what they typed.
+ConvertedField inRange(double rounded, const Field& field, const std::string& shown)
 {
-    if (std::isinf(value))
-        return value < 0 ? "-infinity" : "infinity";
-    return std::to_string(static_cast<long long>(value));
-}
-
-// A whole number within [low, high], or why not. `shown` is the user's text,
-// which the message repeats so that they recognise what they typed.
-ConvertedField inRange(double rounded, double low, double high, const std::string& shown, int size)
-{
-    if (rounded < low)
-        return {{}, shown + " is below " + formatWhole(low)};
-    if (rounded > high)
-        return {{}, shown + " is above " + formatWhole(high)};
+    const ValueRange range = valueRange(field.kind);
+    if (rounded < static_cast<double>(range.low))
+        return {{}, shown + " is below " + std::to_string(range.low)};
+    if (rounded > static_cast<double>(range.high))
+        return {{}, shown + " is above " + std::to_string(range.high)};
     const auto whole = static_cast<std::int64_t>(rounded);
-    return {littleEndian(static_cast<std::uint32_t>(whole), size), {}};
+    return {littleEndian(static_cast<std::uint32_t>(whole), field.size), {}};
 }
 
 // The first `count` characters of UTF-8 text, so that a typed "é1" counts as
@@ -73,13 +66,13 @@ std::string trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-ConvertedField convertByte(const std::string& text)
+ConvertedField convertByte(const Field& field, const std::string& text)
 {
     const std::optional<double> value = wholeNumberValue(text);
     if (!value)
         return {{}, trimmed(text).empty() ? "is empty; a number from 0 to 255 is needed"
                                           : quoted(text) + " is not a number from 0 to 255"};
-    return inRange(roundHalfEven(*value), 0, 255, trimmed(text), 1);
+    return inRange(roundHalfEven(*value), field, trimmed(text));
 }
 
 ConvertedField convertSpell(const FieldEdit& edit)
@@ -89,28 +82,16 @@ ConvertedField convertSpell(const FieldEdit& edit)
     // Every entry begins with its code and every code is below 100, so the
     // first two characters of a chosen entry give back its code.
     const double value = roundHalfEven(leadingNumberValue(firstCharacters(edit.text, 2)));
-    return inRange(value, 0, 255, trimmed(edit.text), 1);
+    return inRange(value, *edit.field, trimmed(edit.text));
 }
 
-ConvertedField convertText(const FieldEdit& edit)
+// Highest offset + 1 that the writes reach: the shortest file that takes them.
+std::int64_t requiredFileSize(const std::vector<ByteWrite>& writes)
 {
-    const Field& field = *edit.field;
-    switch (field.kind) {
-    case FieldKind::Byte:
-        return convertByte(edit.text);
-    case FieldKind::Word:
-        return inRange(roundHalfEven(leadingNumberValue(edit.text)), 0, 65535, trimmed(edit.text), 2);
-    case FieldKind::Long:
-        return inRange(roundHalfEven(leadingNumberValue(edit.text)), std::numeric_limits<std::int32_t>::min(),
-                       std::numeric_limits<std::int32_t>::max(), trimmed(edit.text), 4);
-    case FieldKind::SpellCode:
-        return convertSpell(edit);
-    case FieldKind::Experience:
-    case FieldKind::KillMarker:
-    case FieldKind::ItemStorage:
-        break;
-    }
-    return {{}, "cannot be typed in; it is only written on request"};
+    std::int64_t size = 0;
+    for (const ByteWrite& write : writes)
+        size = std::max(size, write.offset + static_cast<std::int64_t>(write.bytes.size()));
+    return size;
 }
 
 const Field& onlyField(const std::string& control, int index)
@@ -162,6 +143,25 @@ std::span<const std::uint8_t> oldBytesOf(const std::vector<BackupRange>& ranges,
 
 } // namespace
 
+ConvertedField convertFieldText(const FieldEdit& edit)
+{
+    const Field& field = *edit.field;
+    switch (field.kind) {
+    case FieldKind::Byte:
+        return convertByte(field, edit.text);
+    case FieldKind::Word:
+    case FieldKind::Long:
+        return inRange(roundHalfEven(leadingNumberValue(edit.text)), field, trimmed(edit.text));
+    case FieldKind::SpellCode:
+        return convertSpell(edit);
+    case FieldKind::Experience:
+    case FieldKind::KillMarker:
+    case FieldKind::ItemStorage:
+        break;
+    }
+    return {{}, "cannot be typed in; it is only written on request"};
+}
+
 FieldEdit unchangedEdit(const FieldValue& loaded)
 {
     FieldEdit edit{loaded.field, std::to_string(loaded.value), std::nullopt};
@@ -177,24 +177,16 @@ FieldEdit unchangedEdit(const FieldValue& loaded)
     return edit;
 }
 
-ConvertedField convertFieldText(const FieldEdit& edit)
-{
-    return convertText(edit);
-}
-
 std::int64_t SavePlan::requiredSize() const
 {
-    std::int64_t size = 0;
-    for (const ByteWrite& write : writes)
-        size = std::max(size, write.offset + static_cast<std::int64_t>(write.bytes.size()));
-    return size;
+    return requiredFileSize(writes);
 }
 
 SavePlan planSave(const SaveRequest& request)
 {
     SavePlan plan;
     for (const FieldEdit& edit : request.edits) {
-        ConvertedField converted = convertText(edit);
+        ConvertedField converted = convertFieldText(edit);
         if (converted.ok())
             plan.writes.push_back({edit.field->offset(), std::move(converted.bytes)});
         else
@@ -218,9 +210,7 @@ SavePlan planSave(const SaveRequest& request)
 
 std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path)
 {
-    std::int64_t required = 0;
-    for (const ByteWrite& write : writes)
-        required = std::max(required, write.offset + static_cast<std::int64_t>(write.bytes.size()));
+    const std::int64_t required = requiredFileSize(writes);
     if (file.size() < required) {
         return FileError{path, "the file is " + std::to_string(file.size()) +
                                    " bytes long, too short for a save state (the save writes up to position " +
