@@ -29,27 +29,27 @@ QRect pixels(const TwipsBox& box)
 // Each entry holds the value for Character 1's page, then Character 2's.
 using PerPage = int[2];
 
-struct LabelSpec {
+struct LabelLayout {
     PerPage index; // labels are numbered across the whole window
     const char* caption;
     TwipsBox box;
 };
 
-struct TextBoxSpec {
+struct TextBoxLayout {
     const char* arrayName;
     int limit;
     TwipsBox box;
     PerPage tabOrder;
 };
 
-constexpr LabelSpec kLabels[] = {
+constexpr LabelLayout kLabels[] = {
     {{0, 13}, "Level:", {120, 120, 435, 195}},   {{1, 12}, "HP:", {120, 480, 270, 195}},
     {{2, 11}, "MP:", {120, 840, 285, 195}},      {{6, 7}, "Guard:", {120, 1200, 480, 195}},
     {{3, 10}, "Power:", {2280, 120, 495, 195}},  {{4, 9}, "Magic:", {2280, 480, 480, 195}},
     {{5, 8}, "Speed:", {2280, 840, 510, 195}},
 };
 
-constexpr TextBoxSpec kTextBoxes[] = {
+constexpr TextBoxLayout kTextBoxes[] = {
     {"txtLevel", 2, {720, 120, 975, 285}, {9, 47}},  {"txtHPL", 4, {720, 480, 615, 285}, {10, 46}},
     {"txtHPR", 4, {1440, 480, 615, 285}, {11, 45}},  {"txtMPL", 4, {720, 840, 615, 285}, {12, 44}},
     {"txtMPR", 4, {1440, 840, 615, 285}, {13, 43}},  {"txtPow", 3, {2880, 120, 855, 285}, {14, 42}},
@@ -80,18 +80,18 @@ CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(par
     setObjectName(arrayElementName(u"picOptions", character));
     const auto page = static_cast<std::size_t>(character);
 
-    for (const LabelSpec& spec : kLabels) {
-        auto* label = new QLabel(QString::fromLatin1(spec.caption), this);
-        label->setObjectName(arrayElementName(u"lblEditor", spec.index[page]));
-        label->setGeometry(pixels(spec.box));
+    for (const LabelLayout& place : kLabels) {
+        auto* label = new QLabel(QString::fromLatin1(place.caption), this);
+        label->setObjectName(arrayElementName(u"lblEditor", place.index[page]));
+        label->setGeometry(pixels(place.box));
     }
 
-    for (const TextBoxSpec& spec : kTextBoxes) {
+    for (const TextBoxLayout& place : kTextBoxes) {
         auto* box = new LimitedLineEdit(this);
-        box->setObjectName(arrayElementName(QString::fromLatin1(spec.arrayName), character));
-        box->setTypingLimit(spec.limit);
-        box->setGeometry(pixels(spec.box));
-        m_tabStops.append({spec.tabOrder[page], box});
+        box->setObjectName(arrayElementName(QString::fromLatin1(place.arrayName), character));
+        box->setTypingLimit(place.limit);
+        box->setGeometry(pixels(place.box));
+        m_tabStops.append({place.tabOrder[page], box});
     }
     m_magic = textBox(u"txtMag");
     m_speed = textBox(u"txtSpe");
