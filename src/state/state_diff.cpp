@@ -1,0 +1,26 @@
+#include "state_diff.h"
+
+#include "load_state.h"
+
+namespace quelmar {
+
+std::vector<FieldChange> changedFields(const StateValues& from, const StateValues& to)
+{
+    std::vector<FieldChange> changes;
+    for (const FieldValue& before : from.fields) {
+        for (const FieldValue& after : to.fields) {
+            if (after.field == before.field && after.value != before.value)
+                changes.push_back({before.field, before.value, after.value});
+        }
+    }
+    return changes;
+}
+
+std::optional<StateValues> valuesOfFileBytes(std::span<const std::uint8_t> wholeFile)
+{
+    if (wholeFile.size() < static_cast<std::size_t>(kLastLoadedPosition))
+        return std::nullopt;
+    return decodeLoadedBytes(wholeFile.subspan(kCharacterBase - 1).first<kLoadedByteCount>());
+}
+
+} // namespace quelmar

@@ -1,0 +1,30 @@
+// Which fields two save states hold different values in: what `diff`, the
+// backup list and the editor's "changed on disk" question all show.
+#pragma once
+
+#include "state_values.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace quelmar {
+
+/// One field whose value differs between two states.
+struct FieldChange {
+    const Field* field = nullptr;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+};
+
+/// The fields whose values differ, in load order. Both must hold every
+/// loaded field (as loadState returns them); a field missing from either is
+/// left out.
+[[nodiscard]] std::vector<FieldChange> changedFields(const StateValues& from, const StateValues& to);
+
+/// The values of a whole save state held in memory, or nothing when the
+/// bytes are too short to hold every loaded field.
+[[nodiscard]] std::optional<StateValues> valuesOfFileBytes(std::span<const std::uint8_t> wholeFile);
+
+} // namespace quelmar
