@@ -119,11 +119,12 @@ bool untouchedOutsideWrites(const std::vector<std::uint8_t>& before, const std::
     return true;
 }
 
-// The file is either fully saved, or as it was, or, when even putting the old
-// bytes back failed, the error says that part of the save may be in it.
+// The file is either fully saved, or as it was, and the error says which:
+// "left as it was" exactly when it is.
 void checkApply(const SavePlan& plan, FuzzInput& input)
 {
-    const std::int64_t required = plan.requiredSize();
+    // A save only goes into a file that is long enough to be a save state.
+    const std::int64_t required = std::max<std::int64_t>(plan.requiredSize(), kLastLoadedPosition);
     const std::uint8_t sizeChoice = input.byte();
     std::int64_t size = required + sizeChoice / 4;
     if (sizeChoice % 4 == 0)
@@ -137,34 +138,33 @@ void checkApply(const SavePlan& plan, FuzzInput& input)
     MemoryByteFile file(before);
     if (failReads)
         file.failReads();
-    const bool writeFails = failing < plan.writes.size();
-    if (writeFails)
-        file.failWrite(failing, landed, stuck);
+    file.failWrite(failing, landed, stuck);
 
     const std::optional<FileError> error = applyWrites(file, plan.writes, "state.zst");
     FUZZ_CHECK(file.bytes().size() == before.size());
-    // A save with nothing to write needs no copy of old bytes, so no read.
+    // A save with nothing to write reads nothing either.
     if (size < required || (failReads && !plan.writes.empty())) {
         FUZZ_CHECK(error && !error->reason.empty() && error->path == "state.zst");
-        FUZZ_CHECK(file.writeCount() == 0 && file.bytes() == before);
+        FUZZ_CHECK(file.writeCount() == 0 && file.bytes() == before && error->fileUnchanged);
         return;
     }
-    if (!writeFails) {
-        FUZZ_CHECK(!error);
-        std::vector<std::uint8_t> expected = before;
-        for (const ByteWrite& write : plan.writes)
-            std::copy(write.bytes.begin(), write.bytes.end(), expected.begin() + write.offset);
+    std::vector<std::uint8_t> expected = before;
+    for (const ByteWrite& write : plan.writes)
+        std::copy(write.bytes.begin(), write.bytes.end(), expected.begin() + write.offset);
+    // Each region is one write, so the failing write is only reached when
+    // there are more regions than its number.
+    if (!error) {
         FUZZ_CHECK(file.bytes() == expected);
         return;
     }
-    FUZZ_CHECK(error.has_value());
+    FUZZ_CHECK(file.writeCount() > failing);
     FUZZ_CHECK(untouchedOutsideWrites(before, file.bytes(), plan.writes));
-    if (!stuck) {
-        FUZZ_CHECK(file.bytes() == before);
-        FUZZ_CHECK(error->reason.find("left as it was") != std::string::npos);
-    } else {
-        FUZZ_CHECK(error->reason.find("may hold part") != std::string::npos);
-    }
+    const bool leftAsItWas = file.bytes() == before;
+    FUZZ_CHECK(error->fileUnchanged == leftAsItWas);
+    FUZZ_CHECK((error->reason.find("left as it was") != std::string::npos) == leftAsItWas);
+    FUZZ_CHECK((error->reason.find("may hold part") != std::string::npos) == !leftAsItWas);
+    if (!stuck)
+        FUZZ_CHECK(leftAsItWas);
 }
 
 } // namespace

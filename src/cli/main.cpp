@@ -5,6 +5,7 @@
 #include "show_command.h"
 #include "usage_text.h"
 
+#include <csignal>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ ExitStatus run(const CommandLine& command)
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit below the item storage's position must fail the write
+    // (which the save then undoes and reports), not kill the tool half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(args);
     if (!parsed.command) {

@@ -2,7 +2,6 @@
 
 #include "field_assignment.h"
 #include "usage_text.h"
-#include "state/load_state.h"
 
 #include <ostream>
 
@@ -12,7 +11,10 @@ namespace {
 
 void reportFileError(const FileError& error, std::ostream& err)
 {
-    err << kProgramName << ": " << error.path << ": " << error.reason << "\n";
+    err << kProgramName << ": " << error.path << ": " << error.reason;
+    if (error.problem == FileProblem::TooShortForItemStorage)
+        err << " (--fill-items needs it; leave that option out to set the rest)";
+    err << "\n";
 }
 
 } // namespace
@@ -38,14 +40,9 @@ ExitStatus runSet(const CommandLine& command, std::ostream& err)
             err << kProgramName << ": " << error << "\n";
         return ExitStatus::UsageError;
     }
-    // The editor only ever saves a file it could load, so a file that is too
-    // short to be a save state is refused here too, even when the bytes
-    // being set would happen to fit.
-    const LoadResult loaded = loadState(command.path);
-    if (!loaded.ok()) {
-        reportFileError(*loaded.error, err);
-        return ExitStatus::FileError;
-    }
+    // One open, locked, for the checks and the writes alike, so the file
+    // checked is the file written. The core refuses a file too short to be
+    // a save state, even when the bytes being set would happen to fit.
     const SaveResult saved = saveState(command.path, *built.request);
     for (const std::string& refusal : saved.refusals)
         err << kProgramName << ": " << refusal << "\n";

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace quelmar {
@@ -15,10 +16,14 @@ std::string systemMessage(int error)
     return std::system_category().message(error);
 }
 
+// How often a waiting lock asks again: often enough that a save finishing
+// elsewhere is followed at once, rarely enough to cost nothing.
+constexpr std::chrono::milliseconds kLockRetry{20};
+
 class PosixByteFile final : public ByteFile {
 public:
     PosixByteFile(int fd, std::int64_t size) : m_fd(fd), m_size(size) {}
-    ~PosixByteFile() override { ::close(m_fd); }
+    ~PosixByteFile() override { close(); }
 
     PosixByteFile(const PosixByteFile&) = delete;
     PosixByteFile& operator=(const PosixByteFile&) = delete;
@@ -34,6 +39,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
+                // 0 is the end of the file: it was cut short after it was measured.
                 m_error = n == 0 ? "the file ended early" : systemMessage(errno);
                 return false;
             }
@@ -44,6 +50,8 @@ public:
 
     bool writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override
     {
+        // A regular file takes the whole span in one call; the loop only
+        // matters when the disk fills up half-way.
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
@@ -60,6 +68,63 @@ public:
     }
 
     std::string lastError() const override { return m_error; }
+
+    LockOutcome lock(LockKind kind, std::chrono::milliseconds wait) override
+    {
+        // An open-file-description lock belongs to this descriptor, not to the
+        // process: two saves in one program exclude each other too, and
+        // closing some other descriptor of the same file does not drop it.
+        struct flock request {};
+        request.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
+        request.l_whence = SEEK_SET; // l_start 0, l_len 0: the whole file, however long
+        const auto giveUp = std::chrono::steady_clock::now() + wait;
+        while (::fcntl(m_fd, F_OFD_SETLK, &request) != 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (error == EINVAL || error == ENOLCK || error == EOPNOTSUPP) {
+                // The file system keeps no locks (some network and FUSE
+                // ones): editing stays possible, as it was before locks.
+                break;
+            }
+            if (error != EAGAIN && error != EACCES) {
+                m_error = systemMessage(error);
+                return LockOutcome::Failed;
+            }
+            if (std::chrono::steady_clock::now() >= giveUp)
+                return LockOutcome::InUse;
+            std::this_thread::sleep_for(kLockRetry);
+        }
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0) {
+            m_error = systemMessage(errno);
+            return LockOutcome::Failed;
+        }
+        m_size = static_cast<std::int64_t>(info.st_size);
+        return LockOutcome::Locked;
+    }
+
+    bool sync() override
+    {
+        if (::fdatasync(m_fd) == 0)
+            return true;
+        m_error = systemMessage(errno);
+        return false;
+    }
+
+    bool close() override
+    {
+        if (m_fd < 0)
+            return true;
+        const int fd = m_fd;
+        m_fd = -1;
+        // Linux releases the descriptor even when close reports an error, so
+        // it is never retried (that could close a descriptor opened since).
+        if (::close(fd) == 0)
+            return true;
+        m_error = systemMessage(errno);
+        return false;
+    }
 
 private:
     int m_fd = -1;

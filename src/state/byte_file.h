@@ -1,12 +1,13 @@
 // Byte-positioned access to a file that already exists.
 //
 // Loading and saving go through this small interface rather than straight to
-// the system so that tests can make the n-th write fail and check that a save
-// puts every byte back. Nothing here ever creates, truncates or renames a
-// file: a save state is edited in place, so hard links, symbolic links,
-// ownership and permissions stay as the user had them.
+// the system so that tests can make the n-th write, the sync or the lock fail
+// and check what a save leaves behind. Nothing here ever creates, truncates
+// or renames a file: a save state is edited in place, so hard links, symbolic
+// links, ownership and permissions stay as the user had them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -14,11 +15,27 @@
 
 namespace quelmar {
 
+enum class LockKind : std::uint8_t {
+    Shared,    ///< for one read: other readers may hold it too
+    Exclusive, ///< for a save: nobody else reads or writes meanwhile
+};
+
+enum class LockOutcome : std::uint8_t {
+    Locked,
+    InUse,  ///< another program held a lock for the whole wait
+    Failed, ///< the system refused for another reason (see lastError)
+};
+
+/// How long a load or a save waits for another program's lock: long enough
+/// for another save to finish, short enough that nobody wonders what hangs.
+inline constexpr std::chrono::milliseconds kDefaultLockWait{3000};
+
 class ByteFile {
 public:
     virtual ~ByteFile() = default;
 
-    /// The file's length in bytes.
+    /// The file's length in bytes, as last seen: at the open and again once
+    /// a lock is held, since another program may have cut the file meanwhile.
     [[nodiscard]] virtual std::int64_t size() const = 0;
     /// Reads exactly out.size() bytes at a 0-based offset; false on failure or short read.
     virtual bool readAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
@@ -26,6 +43,21 @@ public:
     virtual bool writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
     /// The system's words for the last failure.
     [[nodiscard]] virtual std::string lastError() const = 0;
+
+    /// Takes a lock on the whole file for as long as this file stays open,
+    /// waiting up to `wait` for another holder to let go; then reads the
+    /// length again. Files that live in memory have nobody to share with.
+    virtual LockOutcome lock(LockKind kind, std::chrono::milliseconds wait)
+    {
+        (void)kind;
+        (void)wait;
+        return LockOutcome::Locked;
+    }
+    /// Forces the written bytes to the disk (fdatasync); false on failure.
+    virtual bool sync() { return true; }
+    /// Closes the file and reports what the system says about it; a late
+    /// write error of a network file system only shows here. Closing twice is harmless.
+    virtual bool close() { return true; }
 };
 
 enum class OpenMode : std::uint8_t { ReadOnly, ReadWrite };

@@ -1,5 +1,6 @@
 #include "load_state.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quelmar {
@@ -30,6 +31,14 @@ std::int64_t decodeField(const Field& field, std::span<const std::uint8_t> bytes
     return 0;
 }
 
+// One read of the span, or the reason it failed.
+std::optional<FileError> readSpan(ByteFile& file, ByteSpan& span, const std::string& path)
+{
+    if (file.readAt(span.offset, span.bytes))
+        return std::nullopt;
+    return FileError{path, file.lastError()};
+}
+
 } // namespace
 
 std::optional<std::int64_t> StateValues::valueOf(std::string_view name) const
@@ -50,25 +59,58 @@ StateValues decodeLoadedBytes(std::span<const std::uint8_t, kLoadedByteCount> by
     return values;
 }
 
-LoadResult loadState(ByteFile& file, const std::string& path)
+std::string tooShortForAStateReason(std::int64_t size)
 {
-    if (file.size() < kLastLoadedPosition) {
-        return {{}, FileError{path, "the file is " + std::to_string(file.size()) +
-                                        " bytes long, too short for a save state (at least " +
-                                        std::to_string(kLastLoadedPosition) + " bytes)"}};
-    }
-    std::array<std::uint8_t, kLoadedByteCount> bytes{};
-    if (!file.readAt(kFirstLoaded - 1, bytes))
-        return {{}, FileError{path, file.lastError()}};
-    return {decodeLoadedBytes(bytes), std::nullopt};
+    return "the file is " + std::to_string(size) + " bytes long, too short for a save state (at least " +
+           std::to_string(kLastLoadedPosition) + " bytes)";
 }
 
-LoadResult loadState(const std::string& path)
+std::string inUseReason(std::string_view whatWasNotDone)
+{
+    return "another program is using the file (it holds a lock on it), so " + std::string(whatWasNotDone) +
+           "; try again when it has finished";
+}
+
+LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milliseconds lockWait)
+{
+    switch (file.lock(LockKind::Shared, lockWait)) {
+    case LockOutcome::Locked:
+        break;
+    case LockOutcome::InUse:
+        return {{}, {}, FileError{path, inUseReason("nothing was read"), FileProblem::InUse}};
+    case LockOutcome::Failed:
+        return {{}, {}, FileError{path, file.lastError()}};
+    }
+    const std::int64_t size = file.size();
+    if (size < kLastLoadedPosition)
+        return {{}, {}, FileError{path, tooShortForAStateReason(size)}};
+
+    // The values, and as much of the experience fields and kill markers
+    // (which end at kLastSavedPosition) as the file holds, in one read.
+    LoadResult result;
+    result.bytesRead.reserve(2); // the references below stay valid
+    ByteSpan& fields = result.bytesRead.emplace_back();
+    fields.offset = kFirstLoaded - 1;
+    fields.bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(size, kLastSavedPosition) - fields.offset));
+    if (std::optional<FileError> error = readSpan(file, fields, path))
+        return {{}, {}, std::move(error)};
+    if (size >= kLastItemStoragePosition) {
+        ByteSpan& items = result.bytesRead.emplace_back();
+        items.offset = kItemStoragePosition - 1;
+        items.bytes.resize(static_cast<std::size_t>(kLastItemStoragePosition - items.offset));
+        if (std::optional<FileError> error = readSpan(file, items, path))
+            return {{}, {}, std::move(error)};
+    }
+    result.values = decodeLoadedBytes(std::span(fields.bytes).first<kLoadedByteCount>());
+    return result;
+}
+
+LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait)
 {
     OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
     if (!opened.file)
-        return {{}, FileError{path, opened.error}};
-    return loadState(*opened.file, path);
+        return {{}, {}, FileError{path, opened.error}};
+    return loadState(*opened.file, path, lockWait);
 }
 
 } // namespace quelmar

@@ -4,32 +4,49 @@
 #include "byte_file.h"
 #include "state_values.h"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quelmar {
 
 struct LoadResult {
     StateValues values;              ///< filled only when error is empty
+    /// The bytes the load read: the party's and the battle's values, the
+    /// experience fields and kill markers as far as the file reaches, and the
+    /// item storage when the file holds it. A caller compares a save against
+    /// them to tell whether it would change anything (planChangesBytes).
+    std::vector<ByteSpan> bytesRead;
     std::optional<FileError> error;  ///< why nothing was loaded
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }
 };
 
-/// Opens the file read-only, reads every field with a single read of the
-/// bytes they span, and closes it. The file is never created or changed. A
-/// missing, unreadable or too short file is an error and nothing is loaded.
-[[nodiscard]] LoadResult loadState(const std::string& path);
+/// Opens the file read-only, holds a shared lock while it reads (so that it
+/// never sees half of another program's save), reads the fields with one read
+/// of the bytes they span (and one more of the item storage), and closes it.
+/// The file is never created or changed. A missing, unreadable, too short or
+/// busy file is an error and nothing is loaded.
+[[nodiscard]] LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait);
 
 /// The same, from a file that is already open (tests and fuzzing use this).
-[[nodiscard]] LoadResult loadState(ByteFile& file, const std::string& path);
+[[nodiscard]] LoadResult loadState(ByteFile& file, const std::string& path,
+                                   std::chrono::milliseconds lockWait = kDefaultLockWait);
 
-/// How many bytes a load reads: positions kCharacterBase..kLastLoadedPosition.
+/// How many bytes hold the loaded fields: positions kCharacterBase..kLastLoadedPosition.
 inline constexpr std::size_t kLoadedByteCount = kLastLoadedPosition - kCharacterBase + 1;
 
 /// Decodes the fields from the bytes of positions kCharacterBase..kLastLoadedPosition.
 [[nodiscard]] StateValues decodeLoadedBytes(std::span<const std::uint8_t, kLoadedByteCount> bytes);
+
+/// The reason given for a file shorter than any save state: "the file is N
+/// bytes long, too short for a save state (at least 11161 bytes)".
+[[nodiscard]] std::string tooShortForAStateReason(std::int64_t size);
+
+/// The reason given when another program holds a lock on the file for the whole wait.
+[[nodiscard]] std::string inUseReason(std::string_view whatWasNotDone);
 
 } // namespace quelmar

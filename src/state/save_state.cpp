@@ -1,7 +1,10 @@
 #include "save_state.h"
 
+#include "load_state.h"
 #include "number_text.h"
+#include "signal_hold.h"
 #include "spell_list.h"
+#include "state_diff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +17,11 @@ constexpr std::uint8_t kMaxExperience[] = {0x7F, 0x96, 0x98}; // 9,999,999, low 
 constexpr std::uint8_t kKillMarker[] = {0x40, 0x00};          // 64
 constexpr std::uint8_t kItemQuantity = 99;
 
-// Reads that lie closer together than this are merged into one read when a
-// save takes a copy of the bytes it is about to overwrite.
-constexpr std::int64_t kBackupReadGap = 4096;
+// Writes that lie closer together than this share one region: one read of
+// the bytes between them and one write of the whole run. Both regions a save
+// can have (the party's and the battle's values, the item storage) fit in a
+// page of this size, so each reaches the file in one piece.
+constexpr std::int64_t kRegionGap = 4096;
 
 std::vector<std::uint8_t> littleEndian(std::uint32_t value, int size)
 {
@@ -110,35 +115,107 @@ std::vector<std::uint8_t> filledItemStorage()
     return bytes;
 }
 
-// Ranges of the file to copy before writing: nearby writes share one read.
-struct BackupRange {
+// A run of nearby bytes that a save writes with one call: the bytes the file
+// held under the lock, and the same bytes with the save's values laid over them.
+struct Region {
     std::int64_t offset = 0;
-    std::int64_t end = 0;
+    std::vector<std::uint8_t> old;
     std::vector<std::uint8_t> bytes;
+
+    [[nodiscard]] bool changes() const { return old != bytes; }
 };
 
-std::vector<BackupRange> backupRanges(std::vector<ByteWrite> writes)
+// The regions of a list of writes, by offset, not yet read.
+std::vector<Region> regionsOf(std::vector<ByteWrite> writes)
 {
     std::sort(writes.begin(), writes.end(), [](const ByteWrite& a, const ByteWrite& b) { return a.offset < b.offset; });
-    std::vector<BackupRange> ranges;
+    std::vector<Region> regions;
+    std::int64_t regionEnd = 0;
     for (const ByteWrite& write : writes) {
-        const std::int64_t end = write.offset + static_cast<std::int64_t>(write.bytes.size());
-        if (!ranges.empty() && write.offset - ranges.back().end <= kBackupReadGap)
-            ranges.back().end = std::max(ranges.back().end, end);
-        else
-            ranges.push_back({write.offset, end, {}});
+        if (regions.empty() || write.offset - regionEnd > kRegionGap)
+            regions.push_back({write.offset, {}, {}});
+        regionEnd = std::max(regionEnd, write.end());
+        regions.back().old.resize(static_cast<std::size_t>(regionEnd - regions.back().offset));
     }
-    return ranges;
+    return regions;
 }
 
-std::span<const std::uint8_t> oldBytesOf(const std::vector<BackupRange>& ranges, const ByteWrite& write)
+void layOver(std::vector<Region>& regions, const std::vector<ByteWrite>& writes)
 {
-    for (const BackupRange& range : ranges) {
-        if (write.offset >= range.offset && write.offset < range.end)
-            return std::span(range.bytes).subspan(static_cast<std::size_t>(write.offset - range.offset),
-                                                  write.bytes.size());
+    for (Region& region : regions) {
+        region.bytes = region.old;
+        for (const ByteWrite& write : writes) {
+            if (write.offset >= region.offset && write.end() <= region.offset + static_cast<std::int64_t>(region.old.size()))
+                std::copy(write.bytes.begin(), write.bytes.end(), region.bytes.begin() + (write.offset - region.offset));
+        }
     }
-    return {};
+}
+
+// Whether every region reads back as it was before the save.
+bool readsBackAsBefore(ByteFile& file, const std::vector<Region>& regions)
+{
+    std::vector<std::uint8_t> now;
+    for (const Region& region : regions) {
+        now.resize(region.old.size());
+        if (!file.readAt(region.offset, now) || now != region.old)
+            return false;
+    }
+    return true;
+}
+
+std::string notWritten(const std::string& reason)
+{
+    return reason + "; nothing was written";
+}
+
+// The size checks a save makes under its lock: the file must still be a
+// save state, and long enough for every write.
+std::optional<FileError> checkSize(std::int64_t size, std::int64_t required, const std::string& path)
+{
+    if (size < kLastLoadedPosition)
+        return FileError{path, notWritten(tooShortForAStateReason(size))};
+    if (size >= required)
+        return std::nullopt;
+    const std::string length = "the file is " + std::to_string(size) + " bytes long";
+    if (required > kLastSavedPosition) {
+        return FileError{path,
+                         notWritten(length + ", too short to fill the item storage (it ends at position " +
+                                    std::to_string(kLastItemStoragePosition) + ")"),
+                         FileProblem::TooShortForItemStorage};
+    }
+    return FileError{path, notWritten(length + ", too short for this save (it writes up to position " +
+                                      std::to_string(required) + ")")};
+}
+
+// After a failed write: puts back what the file held, then says exactly what
+// the file holds now.
+FileError undoFailedWrite(ByteFile& file, const std::vector<Region>& regions, std::size_t failed,
+                          const std::string& path, const std::string& reason)
+{
+    // The failed write may have landed in part, so it is undone too.
+    std::string undoError;
+    for (std::size_t undo = failed + 1; undo-- > 0;) {
+        if (!file.writeAt(regions[undo].offset, regions[undo].old) && undoError.empty())
+            undoError = file.lastError();
+    }
+    if (readsBackAsBefore(file, regions)) {
+        // Whatever the undo wrote must reach the disk as surely as a save would.
+        file.sync();
+        return FileError{path, reason + "; the file was left as it was"};
+    }
+    const std::string why = undoError.empty() ? "reading it back showed other bytes" : undoError;
+    return FileError{path, reason + "; putting the old bytes back failed too (" + why +
+                               "), so the file may hold part of this save", FileProblem::Other, false};
+}
+
+SaveResult failed(FileError error)
+{
+    return {{}, std::move(error), std::nullopt, false};
+}
+
+std::string diskMessage(const std::string& reason)
+{
+    return reason + "; the save was written but may not have reached the disk";
 }
 
 } // namespace
@@ -208,47 +285,87 @@ SavePlan planSave(const SaveRequest& request)
     return plan;
 }
 
-std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path)
+SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path,
+                        const SaveOptions& options)
 {
-    const std::int64_t required = requiredFileSize(writes);
-    if (file.size() < required) {
-        return FileError{path, "the file is " + std::to_string(file.size()) +
-                                   " bytes long, too short for a save state (the save writes up to position " +
-                                   std::to_string(required) + ")"};
+    switch (file.lock(LockKind::Exclusive, options.lockWait)) {
+    case LockOutcome::Locked:
+        break;
+    case LockOutcome::InUse:
+        return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
+    case LockOutcome::Failed:
+        return failed({path, notWritten(file.lastError())});
+    }
+    // Measured again under the lock: another program may have cut the file
+    // since it was opened, and a write past its end would grow it.
+    if (std::optional<FileError> error = checkSize(file.size(), requiredFileSize(writes), path))
+        return failed(std::move(*error));
+
+    if (options.expected) {
+        std::array<std::uint8_t, kLoadedByteCount> loaded{};
+        if (!file.readAt(kCharacterBase - 1, loaded))
+            return failed({path, notWritten(file.lastError())});
+        StateValues now = decodeLoadedBytes(loaded);
+        if (!changedFields(*options.expected, now).empty())
+            return {{}, std::nullopt, std::move(now), false};
     }
 
-    std::vector<BackupRange> backup = backupRanges(writes);
-    for (BackupRange& range : backup) {
-        range.bytes.resize(static_cast<std::size_t>(range.end - range.offset));
-        if (!file.readAt(range.offset, range.bytes))
-            return FileError{path, file.lastError()};
+    std::vector<Region> regions = regionsOf(writes);
+    for (Region& region : regions) {
+        if (!file.readAt(region.offset, region.old))
+            return failed({path, notWritten(file.lastError())});
+    }
+    layOver(regions, writes);
+    if (std::ranges::none_of(regions, &Region::changes))
+        return {};
+
+    if (options.beforeFirstWrite) {
+        std::vector<std::uint8_t> whole(static_cast<std::size_t>(file.size()));
+        if (!file.readAt(0, whole))
+            return failed({path, notWritten(file.lastError())});
+        if (std::optional<std::string> refusal = options.beforeFirstWrite(whole))
+            return failed({path, notWritten(*refusal)});
     }
 
-    for (std::size_t done = 0; done < writes.size(); ++done) {
-        if (file.writeAt(writes[done].offset, writes[done].bytes))
-            continue;
-        const std::string reason = file.lastError();
-        // The failed write may have landed in part, so it is undone too.
-        bool restored = true;
-        for (std::size_t undo = done + 1; undo-- > 0;)
-            restored = file.writeAt(writes[undo].offset, oldBytesOf(backup, writes[undo])) && restored;
-        if (!restored)
-            return FileError{path, reason + "; putting the old bytes back failed too (" + file.lastError() +
-                                       "), so the file may hold part of this save"};
-        return FileError{path, reason + "; the file was left as it was"};
+    const SignalHold hold;
+    for (std::size_t done = 0; done < regions.size(); ++done) {
+        if (!file.writeAt(regions[done].offset, regions[done].bytes))
+            return failed(undoFailedWrite(file, regions, done, path, file.lastError()));
     }
-    return std::nullopt;
+    if (!file.sync())
+        return failed({path, diskMessage(file.lastError()), FileProblem::Other, false});
+    return {{}, std::nullopt, std::nullopt, true};
 }
 
-SaveResult saveState(const std::string& path, const SaveRequest& request)
+std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path)
+{
+    return commitWrites(file, writes, path).error;
+}
+
+SaveResult saveState(const std::string& path, const SaveRequest& request, const SaveOptions& options)
 {
     const SavePlan plan = planSave(request);
     if (!plan.ok())
-        return {plan.refusals, std::nullopt};
+        return {plan.refusals, std::nullopt, std::nullopt, false};
     OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
     if (!opened.file)
-        return {{}, FileError{path, opened.error}};
-    return {{}, applyWrites(*opened.file, plan.writes, path)};
+        return failed({path, notWritten(opened.error)});
+    SaveResult result = commitWrites(*opened.file, plan.writes, path, options);
+    // A network file system may report a failed write only now.
+    if (!opened.file->close() && result.changedBytes)
+        result.error = FileError{path, diskMessage(opened.file->lastError()), FileProblem::Other, false};
+    return result;
+}
+
+bool planChangesBytes(const SavePlan& plan, std::span<const ByteSpan> bytesRead)
+{
+    const auto holds = [&](const ByteWrite& write) {
+        return std::ranges::any_of(bytesRead, [&](const ByteSpan& span) {
+            return write.offset >= span.offset && write.end() <= span.end() &&
+                   std::equal(write.bytes.begin(), write.bytes.end(), span.bytes.begin() + (write.offset - span.offset));
+        });
+    };
+    return !std::ranges::all_of(plan.writes, holds);
 }
 
 } // namespace quelmar

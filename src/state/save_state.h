@@ -1,10 +1,12 @@
 // Writing the editor's values back into a save state, in place.
 //
 // A save is all or nothing. Every text is converted and checked first; if any
-// is refused, the file is not even opened. Then the file is opened once, the
-// bytes about to be overwritten are read, and the new bytes written; if a
-// write fails, the old bytes go back, so a save never leaves half its values
-// behind. Nothing outside the field map is ever written.
+// is refused, the file is not even opened. Then the file is opened once and
+// locked against other writers, the bytes about to be overwritten are read,
+// and each region of nearby fields is written with one system call while the
+// termination signals wait; if a write fails, the old bytes go back, so a
+// save never leaves half its values behind. The writes are synced to the disk
+// before the save counts as done. Nothing outside the field map is changed.
 #pragma once
 
 #include "byte_file.h"
@@ -12,8 +14,11 @@
 #include "state_values.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,12 +47,7 @@ struct SaveRequest {
 };
 
 /// Bytes to put at a 0-based offset.
-struct ByteWrite {
-    std::int64_t offset = 0;
-    std::vector<std::uint8_t> bytes;
-
-    friend bool operator==(const ByteWrite&, const ByteWrite&) = default;
-};
+using ByteWrite = ByteSpan;
 
 /// A field's bytes, or why its text cannot be stored.
 struct ConvertedField {
@@ -79,20 +79,59 @@ struct SavePlan {
 /// Converts and checks everything a save would write, touching no file.
 [[nodiscard]] SavePlan planSave(const SaveRequest& request);
 
-/// Writes all bytes through one open file, after reading what they replace;
-/// on a failed write the replaced bytes are put back. Refuses a file shorter
-/// than the writes need.
-[[nodiscard]] std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes,
-                                                   const std::string& path);
+/// What a save does besides writing.
+struct SaveOptions {
+    /// How long to wait for another program that holds a lock on the file.
+    std::chrono::milliseconds lockWait = kDefaultLockWait;
+    /// The values the caller loaded and showed. When given, a file whose
+    /// fields hold other values by the time of the save (the emulator saved
+    /// the slot again meanwhile) is not written: see SaveResult::changedOnDisk.
+    const StateValues* expected = nullptr;
+    /// Called with the whole file, read under the save's lock after every
+    /// check, before its first byte changes; an error refuses the save. Only
+    /// called when the save changes at least one byte. (Backups hang here.)
+    std::function<std::optional<std::string>(std::span<const std::uint8_t> wholeFile)> beforeFirstWrite;
+};
 
 struct SaveResult {
     std::vector<std::string> refusals; ///< texts that could not be stored; the file was not opened
-    std::optional<FileError> error;    ///< the file could not be written; it is as it was
+    std::optional<FileError> error;    ///< the file could not be written; fileUnchanged says whether it is as it was
+    /// When SaveOptions::expected was given and the file's values differ from
+    /// it: what the file holds now. Nothing was written.
+    std::optional<StateValues> changedOnDisk;
+    /// Whether the file's bytes changed: false when it already held every value.
+    bool changedBytes = false;
 
-    [[nodiscard]] bool ok() const { return refusals.empty() && !error.has_value(); }
+    [[nodiscard]] bool ok() const { return refusals.empty() && !error.has_value() && !changedOnDisk.has_value(); }
 };
 
-/// Plans the save, then opens the existing file once and applies it.
-[[nodiscard]] SaveResult saveState(const std::string& path, const SaveRequest& request);
+/// Writes a plan through one open file, as one system call per run of
+/// nearby bytes (a region: the party's and the battle's values are one, the
+/// item storage another), so that no kill can leave a region half written:
+/// - takes an exclusive lock on the file (waiting up to options.lockWait),
+///   then measures the file again and refuses one that is too short;
+/// - reads each region as the file holds it now and lays the new bytes over
+///   it, so the bytes between fields are written back as they are;
+/// - holds off the termination signals from the first write until the
+///   writes are synced to the disk, or undone after a failed write;
+/// - undoes a failed write by putting back the bytes read under the lock,
+///   then reads the regions back to say truthfully whether the file is as it was.
+/// Does not close the file.
+[[nodiscard]] SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes,
+                                      const std::string& path, const SaveOptions& options = {});
+
+/// commitWrites without options, for callers that only want to know what failed.
+[[nodiscard]] std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes,
+                                                   const std::string& path);
+
+/// Plans the save, then opens the existing file once, commits the plan and
+/// closes the file, reporting a failed close (a late write error) as a save
+/// that may not have reached the disk.
+[[nodiscard]] SaveResult saveState(const std::string& path, const SaveRequest& request,
+                                   const SaveOptions& options = {});
+
+/// Whether a plan would change any of the bytes a load read. A write that
+/// reaches beyond them counts as a change.
+[[nodiscard]] bool planChangesBytes(const SavePlan& plan, std::span<const ByteSpan> bytesRead);
 
 } // namespace quelmar

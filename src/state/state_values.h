@@ -26,11 +26,35 @@ struct StateValues {
     [[nodiscard]] std::optional<std::int64_t> valueOf(std::string_view name) const;
 };
 
+/// What kind of trouble a FileError reports, where a caller words it its own
+/// way (naming its own switch or option) or offers a way out.
+enum class FileProblem : std::uint8_t {
+    Other,
+    InUse,                  ///< another program held a lock on the file for the whole wait
+    TooShortForItemStorage, ///< long enough for every field, too short to fill the item storage
+};
+
 /// Why a file could not be read or written: the path as given and the reason
 /// in the system's words, or ours when the system had none.
 struct FileError {
     std::string path;
     std::string reason;
+    FileProblem problem = FileProblem::Other;
+    /// False only when the file may no longer be as it was before: a write
+    /// and putting the old bytes back both failed, or the save was written
+    /// but may not have reached the disk. The reason then says which.
+    bool fileUnchanged = true;
+};
+
+/// Bytes of a file at a 0-based offset: what a load read, or what a save writes.
+struct ByteSpan {
+    std::int64_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+
+    /// The offset just after the last byte.
+    [[nodiscard]] std::int64_t end() const { return offset + static_cast<std::int64_t>(bytes.size()); }
+
+    friend bool operator==(const ByteSpan&, const ByteSpan&) = default;
 };
 
 } // namespace quelmar

@@ -20,27 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using quelmar::test::runTool;
+using quelmar::test::ScratchDir;
 using quelmar::test::ToolRun;
-
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quelmar-cli-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a scratch folder");
-        m_path = pattern;
-    }
-    ~ScratchDir() { fs::remove_all(m_path); }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    [[nodiscard]] std::string file(const std::string& name) const { return (m_path / name).string(); }
-    [[nodiscard]] std::string path() const { return m_path.string(); }
-
-private:
-    fs::path m_path;
-};
 
 // Arguments name the save state as "FILE"; the test puts the real path there.
 std::vector<std::string> withFile(std::vector<std::string> args, const std::string& path)
@@ -180,6 +161,7 @@ enum class FileKind {
     Missing,
     Directory,
     Short,        ///< too short to hold the fields
+    ShortOfAState, ///< long enough for the level, too short to be a save state
     NoItemRoom,   ///< holds the fields, not the item storage area
 };
 
@@ -244,10 +226,12 @@ const RefusalCase kRefusalCases[] = {
     {"ShowDirectory", {"show", "FILE", "--json"}, FileKind::Directory, 1, {"FILE"}},
     {"SetShortFile", {"set", "FILE", "char1.level=1"}, FileKind::Short, 1, {"FILE", "too short"}},
     {"ShowShortFile", {"show", "FILE"}, FileKind::Short, 1, {"FILE", "too short"}},
+    // The level's byte would fit, but the file cannot be a save state.
+    {"SetFileShortOfAState", {"set", "FILE", "char1.level=1"}, FileKind::ShortOfAState, 1, {"FILE", "too short"}},
     // Holds every field, so only the item storage area does not fit; the
     // fields named beside it must not be written either.
     {"FillItemsBeyondTheEnd", {"set", "FILE", "char1.level=1", "--fill-items"}, FileKind::NoItemRoom, 1,
-     {"FILE", "too short"}},
+     {"FILE", "too short", "--fill-items"}},
 };
 
 std::string makeFile(const ScratchDir& dir, FileKind kind)
@@ -264,6 +248,9 @@ std::string makeFile(const ScratchDir& dir, FileKind kind)
         return path;
     case FileKind::Short:
         bytes.resize(100);
+        break;
+    case FileKind::ShortOfAState:
+        bytes.resize(11000);
         break;
     case FileKind::NoItemRoom:
         bytes.resize(20000);

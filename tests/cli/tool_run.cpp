@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -22,12 +23,31 @@ std::string fileText(const std::string& path)
 
 } // namespace
 
-ToolRun runTool(const std::vector<std::string>& args, const std::string& scratchDir, const std::string& outPath)
+ScratchDir::ScratchDir()
 {
-    const std::string capturedOut = scratchDir + "/tool.out";
-    const std::string stdoutPath = outPath.empty() ? capturedOut : outPath;
-    const std::string stderrPath = scratchDir + "/tool.err";
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelmar-cli-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder");
+    m_path = pattern;
+}
 
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+namespace {
+
+struct Started {
+    pid_t pid = 0;
+    std::string stdoutPath;
+    std::string stderrPath;
+    bool captured = true;
+};
+
+Started startTool(const std::vector<std::string>& args, const std::string& stdoutPath, const std::string& stderrPath)
+{
     std::vector<std::string> argvText = {QUELMAR_STATE_TOOL};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -45,17 +65,43 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& scratch
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + argvText[0]);
+    return {pid, stdoutPath, stderrPath};
+}
 
+ToolRun finish(const Started& started)
+{
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    while (waitpid(started.pid, &status, 0) < 0) {
         if (errno != EINTR)
             throw std::runtime_error("waiting for quelmar-state failed");
     }
     ToolRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = outPath.empty() ? fileText(capturedOut) : std::string();
-    run.err = fileText(stderrPath);
+    run.out = started.captured ? fileText(started.stdoutPath) : std::string();
+    run.err = fileText(started.stderrPath);
     return run;
+}
+
+} // namespace
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& scratchDir, const std::string& outPath)
+{
+    Started started = startTool(args, outPath.empty() ? scratchDir + "/tool.out" : outPath, scratchDir + "/tool.err");
+    started.captured = outPath.empty();
+    return finish(started);
+}
+
+std::vector<ToolRun> runToolsAtOnce(const std::vector<std::vector<std::string>>& argLists, const std::string& scratchDir)
+{
+    std::vector<Started> started;
+    for (std::size_t i = 0; i < argLists.size(); ++i) {
+        const std::string prefix = scratchDir + "/tool" + std::to_string(i);
+        started.push_back(startTool(argLists[i], prefix + ".out", prefix + ".err"));
+    }
+    std::vector<ToolRun> runs;
+    for (const Started& each : started)
+        runs.push_back(finish(each));
+    return runs;
 }
 
 } // namespace quelmar::test

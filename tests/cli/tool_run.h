@@ -1,10 +1,26 @@
 // Runs quelmar-state as a separate process and captures what it says.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quelmar::test {
+
+/// A fresh folder under the system's temporary folder, removed with its contents.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    [[nodiscard]] std::string file(const std::string& name) const { return (m_path / name).string(); }
+    [[nodiscard]] std::string path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
 
 struct ToolRun {
     int exitStatus = -1; ///< -1 when the process did not exit normally
@@ -16,5 +32,10 @@ struct ToolRun {
 /// `scratchDir`, or to `outPath` when given (e.g. "/dev/full").
 [[nodiscard]] ToolRun runTool(const std::vector<std::string>& args, const std::string& scratchDir,
                               const std::string& outPath = {});
+
+/// Starts the built quelmar-state once for each argument list, all at the
+/// same time, and waits for every run; what each prints goes to files in `scratchDir`.
+[[nodiscard]] std::vector<ToolRun> runToolsAtOnce(const std::vector<std::vector<std::string>>& argLists,
+                                                  const std::string& scratchDir);
 
 } // namespace quelmar::test

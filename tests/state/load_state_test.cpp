@@ -124,14 +124,31 @@ TEST(LoadState, OpensTheFileOnceReadOnlyAndChangesNothing)
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-TEST(LoadState, ReadsTheFieldsWithOneReadOfTheirSpan)
+TEST(LoadState, ReadsTheFieldsWithOneReadOfTheirSpanAndOneOfTheItemStorage)
 {
+    // The first read reaches the last kill marker (11188) and the second takes
+    // the item storage, so that a caller can tell whether a requested value
+    // is already there.
     test::MemoryFile file(sampleStateBytes());
-    ASSERT_TRUE(loadState(file, "memory").ok());
-    ASSERT_EQ(file.reads().size(), 1u);
+    const LoadResult result = loadState(file, "memory");
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(file.reads().size(), 2u);
     EXPECT_EQ(file.reads()[0].offset, 10710 - 1);
-    EXPECT_EQ(file.reads()[0].size, 11161u - 10710u + 1u);
+    EXPECT_EQ(file.reads()[0].size, 11188u - 10710u + 1u);
+    EXPECT_EQ(file.reads()[1].offset, 22548 - 1);
+    EXPECT_EQ(file.reads()[1].size, 23057u - 22548u + 1u);
     EXPECT_EQ(file.writeCount(), 0);
+    ASSERT_EQ(result.bytesRead.size(), 2u);
+    EXPECT_EQ(result.bytesRead[1].bytes.size(), 510u);
+
+    // A file that ends before the item storage is read in one piece, as far as it reaches.
+    std::vector<std::uint8_t> shorter = sampleStateBytes();
+    shorter.resize(11170);
+    test::MemoryFile shortFile(shorter);
+    const LoadResult shortResult = loadState(shortFile, "memory");
+    ASSERT_TRUE(shortResult.ok());
+    ASSERT_EQ(shortFile.reads().size(), 1u);
+    EXPECT_EQ(shortFile.reads()[0].size, 11170u - 10710u + 1u);
 }
 
 TEST(LoadState, AcceptsAFileThatEndsWithTheLastLoadedByte)

@@ -1,8 +1,10 @@
 // A write that fails part-way through a save. Whichever write fails, the file
 // must end as it began, and the user must hear about it; when even putting
-// the old bytes back fails, the message must say the file may be damaged.
+// the old bytes back fails, the message must say the file may be damaged,
+// and only then.
 #include "sample_state.h"
 #include "state/save_state.h"
+#include "state/state_diff.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,37 @@ SaveRequest fullSave()
     return request;
 }
 
+// The two regions of the largest save as 0-based offsets [offset, end): the
+// party's and the battle's values with the experience fields and kill markers
+// (positions 10710..11188), and the item storage (positions 22548..23057).
+struct Region {
+    std::int64_t offset;
+    std::int64_t end;
+};
+constexpr Region kRegions[] = {{10709, 11188}, {22547, 23057}};
+
+TEST(SaveFault, EachRegionIsWrittenWithOneWriteAndSynced)
+{
+    const SavePlan plan = planSave(fullSave());
+    ASSERT_GE(plan.writes.size(), 60U) << "54 typed fields, 2 experience fields, 3 kill markers, the item storage";
+    test::MemoryFile memory(sampleStateBytes());
+    FailingWrites file(memory, {});
+    ASSERT_FALSE(applyWrites(file, plan.writes, "memory").has_value());
+
+    ASSERT_EQ(file.writes().size(), 2U);
+    for (std::size_t region = 0; region < 2; ++region) {
+        EXPECT_EQ(file.writes()[region].offset, kRegions[region].offset);
+        EXPECT_EQ(file.writes()[region].end(), kRegions[region].end);
+    }
+    EXPECT_EQ(file.syncCount(), 1);
+    // Bytes between the fields are written back as they were.
+    std::vector<std::uint8_t> expected = sampleStateBytes();
+    for (const ByteWrite& write : plan.writes)
+        std::copy(write.bytes.begin(), write.bytes.end(), expected.begin() + write.offset);
+    const std::vector<int> wrong = test::differingPositions(memory.bytes(), expected);
+    EXPECT_TRUE(wrong.empty()) << "position " << wrong.front();
+}
+
 struct FaultCase {
     const char* name;
     bool landsInPart;
@@ -49,90 +82,72 @@ const FaultCase kFaultCases[] = {
 
 class SaveFaultTest : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(SaveFaultTest, EveryFailingWriteIsReported)
+// Whichever region's write fails, the message says truthfully what the file
+// holds: "left as it was" exactly when it reads back so.
+TEST_P(SaveFaultTest, EveryFailingWriteIsReportedAsWhatTheFileHolds)
 {
     const FaultCase& row = GetParam();
     const SavePlan plan = planSave(fullSave());
-    ASSERT_TRUE(plan.ok());
-    const int writeCount = static_cast<int>(plan.writes.size());
-    ASSERT_GE(writeCount, 60) << "54 typed fields, 2 experience fields, 3 kill markers, the item storage";
-
     test::TempDir dir;
     const std::string path = dir.path("state.zs1");
-    for (int failing = 1; failing <= writeCount; ++failing) {
-        SCOPED_TRACE("write " + std::to_string(failing) + " of " + std::to_string(writeCount) + " fails");
+    for (int failing = 1; failing <= 2; ++failing) {
+        SCOPED_TRACE("region " + std::to_string(failing) + " fails");
         writeSampleState(path);
         std::optional<FileError> error;
         {
             OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
             ASSERT_NE(opened.file, nullptr) << opened.error;
-            FailingWrites file(*opened.file, {failing, row.landsInPart, row.restoringFails, 0});
+            FailingWrites file(*opened.file, {failing, row.landsInPart, row.restoringFails, 0, false, {}});
             error = applyWrites(file, plan.writes, path);
         }
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->path, path);
         EXPECT_NE(error->reason.find(FailingWrites::kReason), std::string::npos) << error->reason;
-        const bool damaged = error->reason.find("may hold part of this save") != std::string::npos;
-        if (row.restoringFails) {
-            EXPECT_TRUE(damaged) << error->reason;
-        } else {
-            EXPECT_FALSE(damaged) << error->reason;
-            ASSERT_EQ(readBytes(path), sampleStateBytes());
-        }
+
+        // Nothing landed only when the first region failed without landing.
+        const bool leftAsItWas = !row.restoringFails || (failing == 1 && !row.landsInPart);
+        EXPECT_EQ(readBytes(path) == sampleStateBytes(), leftAsItWas);
+        EXPECT_EQ(error->fileUnchanged, leftAsItWas);
+        EXPECT_EQ(error->reason.find("left as it was") != std::string::npos, leftAsItWas) << error->reason;
+        EXPECT_EQ(error->reason.find("may hold part of this save") != std::string::npos, !leftAsItWas)
+            << error->reason;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveFaultTest, testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SaveFault, TheFullSaveSucceedsWhenNoWriteFails)
-{
-    // Shows that the loop above reached every write: one more and nothing fails.
-    const SavePlan plan = planSave(fullSave());
-    test::MemoryFile memory(sampleStateBytes());
-    FailingWrites file(memory, {static_cast<int>(plan.writes.size()) + 1, false, false, 0});
-    EXPECT_FALSE(applyWrites(file, plan.writes, "memory").has_value());
-    EXPECT_EQ(file.writeCount(), static_cast<int>(plan.writes.size()));
-    EXPECT_NE(memory.bytes(), sampleStateBytes());
-}
-
 TEST(SaveFault, OverlappingWritesAreAllUndone)
 {
-    // Two edits of the same field: each undo must put back the bytes from
+    // Two edits of the same field: the undo must put back the bytes from
     // before the save, not those the other edit left.
     SaveRequest request;
     request.edits = {test::edit("char1.hp_left", "1"), test::edit("char1.hp_left", "2"),
                      test::edit("char1.level", "3")};
     const SavePlan plan = planSave(request);
     ASSERT_TRUE(plan.ok());
-    for (int failing = 1; failing <= static_cast<int>(plan.writes.size()); ++failing) {
-        test::MemoryFile memory(sampleStateBytes());
-        FailingWrites file(memory, {failing, true, false, 0});
-        EXPECT_TRUE(applyWrites(file, plan.writes, "memory").has_value());
-        EXPECT_EQ(memory.bytes(), sampleStateBytes()) << "write " << failing << " failed";
-    }
+    test::MemoryFile memory(sampleStateBytes());
+    FailingWrites file(memory, {1, true, false, 0, false, {}});
+    EXPECT_TRUE(applyWrites(file, plan.writes, "memory").has_value());
+    EXPECT_EQ(memory.bytes(), sampleStateBytes());
 }
 
 TEST(SaveFault, OneFailedRestoreDoesNotStopTheOthers)
 {
-    // The failed write is undone first; when that undo fails, every earlier
-    // write must still be undone, so only the failed write's bytes can differ.
+    // The item storage's write lands in part and putting it back fails: the
+    // first region must still be put back, so only the landed half differs.
     const SavePlan plan = planSave(fullSave());
-    for (int failing = 1; failing <= static_cast<int>(plan.writes.size()); ++failing) {
-        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
-        test::MemoryFile memory(sampleStateBytes());
-        FailingWrites file(memory, {failing, true, false, 1});
-        const std::optional<FileError> error = applyWrites(file, plan.writes, "memory");
-        ASSERT_TRUE(error.has_value());
-        EXPECT_NE(error->reason.find("may hold part of this save"), std::string::npos) << error->reason;
+    test::MemoryFile memory(sampleStateBytes());
+    FailingWrites file(memory, {2, true, false, 1, false, {}});
+    const std::optional<FileError> error = applyWrites(file, plan.writes, "memory");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->reason.find("may hold part of this save"), std::string::npos) << error->reason;
 
-        std::vector<std::uint8_t> expected = sampleStateBytes();
-        const ByteWrite& failed = plan.writes[static_cast<std::size_t>(failing - 1)];
-        const std::size_t landed = (failed.bytes.size() + 1) / 2;
-        std::copy_n(failed.bytes.begin(), landed, expected.begin() + failed.offset);
-        const std::vector<int> wrong = test::differingPositions(memory.bytes(), expected);
-        EXPECT_TRUE(wrong.empty()) << "position " << wrong.front() << " was not put back";
-    }
+    std::vector<std::uint8_t> expected = sampleStateBytes();
+    const ByteSpan& failed = file.writes()[1];
+    std::copy_n(failed.bytes.begin(), (failed.bytes.size() + 1) / 2, expected.begin() + failed.offset);
+    const std::vector<int> wrong = test::differingPositions(memory.bytes(), expected);
+    EXPECT_TRUE(wrong.empty()) << "position " << wrong.front() << " was not put back";
 }
 
 TEST(SaveFault, AFailedReadOfTheOldBytesWritesNothing)
@@ -144,10 +159,37 @@ TEST(SaveFault, AFailedReadOfTheOldBytesWritesNothing)
         const std::optional<FileError> error = applyWrites(memory, plan.writes, "/saves/party.zs1");
         ASSERT_TRUE(error.has_value()) << "read " << failing;
         EXPECT_EQ(error->path, "/saves/party.zs1");
-        EXPECT_EQ(error->reason, "injected read failure");
+        EXPECT_EQ(error->reason, "injected read failure; nothing was written");
         EXPECT_EQ(memory.writeCount(), 0);
         EXPECT_EQ(memory.bytes(), sampleStateBytes());
     }
+}
+
+TEST(SaveFault, AFailedSyncSaysTheSaveMayNotHaveReachedTheDisk)
+{
+    test::MemoryFile memory(sampleStateBytes());
+    FailingWrites::Plan plan;
+    plan.syncFails = true;
+    FailingWrites file(memory, plan);
+    const std::optional<FileError> error = applyWrites(file, planSave(fullSave()).writes, "memory");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->fileUnchanged);
+    EXPECT_NE(error->reason.find(FailingWrites::kSyncReason), std::string::npos);
+    EXPECT_NE(error->reason.find("may not have reached the disk"), std::string::npos) << error->reason;
+}
+
+TEST(SaveFault, ASaveThatChangesNoByteWritesAndSyncsNothing)
+{
+    SaveRequest request;
+    for (const Field* field : loadOrder())
+        request.edits.push_back(unchangedEdit({field, *valuesOfFileBytes(sampleStateBytes())->valueOf(field->name)}));
+    test::MemoryFile memory(sampleStateBytes());
+    FailingWrites file(memory, {});
+    const SaveResult result = commitWrites(file, planSave(request).writes, "memory");
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(result.changedBytes);
+    EXPECT_EQ(file.writeCount(), 0);
+    EXPECT_EQ(file.syncCount(), 0);
 }
 
 } // namespace

@@ -271,7 +271,8 @@ TEST(SaveProperty, StoresExactlyTheExpectedBytesOrLeavesTheFileAlone)
         SCOPED_TRACE("iteration " + std::to_string(iteration) + ", file of " + std::to_string(before.size()) +
                      " bytes: " + trial.summary);
 
-        std::int64_t required = 0;
+        // A save only goes into a file long enough to be a save state.
+        std::int64_t required = kLastLoadedPosition;
         for (const auto& [offset, bytes] : trial.writes)
             required = std::max(required, offset + static_cast<std::int64_t>(bytes.size()));
 

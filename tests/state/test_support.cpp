@@ -97,18 +97,53 @@ bool MemoryFile::writeAt(std::int64_t offset, std::span<const std::uint8_t> byte
     return true;
 }
 
+bool FailingWrites::readAt(std::int64_t offset, std::span<std::uint8_t> out)
+{
+    if (m_inner.readAt(offset, out))
+        return true;
+    m_error = m_inner.lastError();
+    return false;
+}
+
 bool FailingWrites::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes)
 {
     ++m_writeCount;
+    m_writes.push_back({offset, {bytes.begin(), bytes.end()}});
+    if (m_plan.beforeWrite)
+        m_plan.beforeWrite(m_writeCount);
     const int afterFailure = m_writeCount - m_plan.failingWrite;
     const bool fails = m_plan.failingWrite > 0 &&
                        (afterFailure == 0 || (m_plan.laterWritesFail && afterFailure > 0) ||
                         (m_plan.failingRestore > 0 && afterFailure == m_plan.failingRestore));
-    if (!fails)
-        return m_inner.writeAt(offset, bytes);
+    if (!fails) {
+        if (m_inner.writeAt(offset, bytes))
+            return true;
+        m_error = m_inner.lastError();
+        return false;
+    }
     if (m_writeCount == m_plan.failingWrite && m_plan.landsInPart)
         (void)m_inner.writeAt(offset, bytes.first((bytes.size() + 1) / 2));
     m_error = std::string(kReason);
+    return false;
+}
+
+LockOutcome FailingWrites::lock(LockKind kind, std::chrono::milliseconds wait)
+{
+    const LockOutcome outcome = m_inner.lock(kind, wait);
+    m_error = m_inner.lastError();
+    return outcome;
+}
+
+bool FailingWrites::sync()
+{
+    ++m_syncCount;
+    if (m_plan.syncFails) {
+        m_error = std::string(kSyncReason);
+        return false;
+    }
+    if (m_inner.sync())
+        return true;
+    m_error = m_inner.lastError();
     return false;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -105,7 +106,9 @@ private:
 /// Passes every call to another file, except that the n-th write fails. The
 /// failing write can land in part first, as a write to a full disk may; and
 /// every later write, or just one of them, can fail too, so that putting the
-/// old bytes back fails.
+/// old bytes back fails. The sync can fail, and a hook can run inside any
+/// write, before it reaches the file (to raise a signal or start another save
+/// right in the middle of this one).
 class FailingWrites final : public ByteFile {
 public:
     struct Plan {
@@ -113,23 +116,35 @@ public:
         bool landsInPart = false;    ///< the failing write stores its first half
         bool laterWritesFail = false;
         int failingRestore = 0;      ///< 1-based among the writes after the failing one; 0 none
+        bool syncFails = false;
+        /// Called with the write's 1-based number before each write.
+        std::function<void(int)> beforeWrite;
     };
 
     static constexpr std::string_view kReason = "injected write failure";
+    static constexpr std::string_view kSyncReason = "injected sync failure";
 
-    FailingWrites(ByteFile& inner, Plan plan) : m_inner(inner), m_plan(plan) {}
+    FailingWrites(ByteFile& inner, Plan plan) : m_inner(inner), m_plan(std::move(plan)) {}
 
     std::int64_t size() const override { return m_inner.size(); }
-    bool readAt(std::int64_t offset, std::span<std::uint8_t> out) override { return m_inner.readAt(offset, out); }
+    bool readAt(std::int64_t offset, std::span<std::uint8_t> out) override;
     bool writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override;
     std::string lastError() const override { return m_error; }
+    LockOutcome lock(LockKind kind, std::chrono::milliseconds wait) override;
+    bool sync() override;
+    bool close() override { return m_inner.close(); }
 
     [[nodiscard]] int writeCount() const { return m_writeCount; }
+    [[nodiscard]] int syncCount() const { return m_syncCount; }
+    /// The spans written, in order, failed ones too.
+    [[nodiscard]] const std::vector<ByteSpan>& writes() const { return m_writes; }
 
 private:
     ByteFile& m_inner;
     Plan m_plan;
     int m_writeCount = 0;
+    int m_syncCount = 0;
+    std::vector<ByteSpan> m_writes;
     std::string m_error;
 };
 

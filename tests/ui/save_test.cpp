@@ -69,17 +69,18 @@ struct ChangedFile {
 };
 
 const ChangedFile kChangedFiles[] = {
-    {"removed", Change::Removed, 0, false, false, "No such file or directory."},
-    {"replaced by a folder", Change::ReplacedByFolder, 0, false, false, "Is a directory."},
-    {"read-only", Change::ReadOnly, 0, false, false, "Permission denied."},
+    {"removed", Change::Removed, 0, false, false, "No such file or directory; nothing was written."},
+    {"replaced by a folder", Change::ReplacedByFolder, 0, false, false, "Is a directory; nothing was written."},
+    {"read-only", Change::ReadOnly, 0, false, false, "Permission denied; nothing was written."},
     {"cut below the loaded fields", Change::CutShort, 11000, false, false,
-     "The file is 11000 bytes long, too short for a save state (the save writes up to position 11161)."},
+     "The file is 11000 bytes long, too short for a save state (at least 11161 bytes); nothing was written."},
     {"just long enough for the fields", Change::CutShort, 11161, false, false, ""},
     {"too short for a kill marker", Change::CutShort, 11161, true, false,
-     "The file is 11161 bytes long, too short for a save state (the save writes up to position 11188)."},
+     "The file is 11161 bytes long, too short for this save (it writes up to position 11188); nothing was written."},
     {"just long enough for a kill marker", Change::CutShort, 11188, true, false, ""},
     {"too short for the item storage", Change::CutShort, 23056, false, true,
-     "The file is 23056 bytes long, too short for a save state (the save writes up to position 23057)."},
+     "The file is 23056 bytes long, too short to fill the item storage (it ends at position 23057); nothing was "
+     "written. Switch Max out Item Storage to OFF to save the other values."},
     {"just long enough for the item storage", Change::CutShort, 23057, false, true, ""},
 };
 

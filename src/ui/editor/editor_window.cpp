@@ -374,7 +374,10 @@ bool EditorWindow::saveFile()
     }
     if (result.error) {
         result.error->path = m_currentFile.toStdString();
-        Messages::showFileError(this, tr("save"), *result.error);
+        const QString advice = result.error->problem == quelmar::FileProblem::TooShortForItemStorage
+                                   ? tr("Switch Max out Item Storage to OFF to save the other values.")
+                                   : QString();
+        Messages::showFileError(this, tr("save"), *result.error, advice);
         return false;
     }
     // Show what the file now holds, read back through the same conversions.

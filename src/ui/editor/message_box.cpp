@@ -25,15 +25,17 @@ QString nativePath(const std::string& path)
 
 } // namespace
 
-void showFileError(QWidget* parent, const QString& action, const quelmar::FileError& error)
+void showFileError(QWidget* parent, const QString& action, const quelmar::FileError& error, const QString& advice)
 {
     const QString path = nativePath(error.path);
     const QString reason = QString::fromStdString(error.reason);
     // A path ending in a separator has no file name; the whole path then says what was meant.
     const QString fileName = QFileInfo(path).fileName();
-    show(parent, QMessageBox::Warning,
-         QObject::tr("Could not %1 %2.").arg(action, fileName.isEmpty() ? path : fileName),
-         QStringLiteral("%1\n\n%2").arg(path, reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.')));
+    QString why = reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.');
+    if (!advice.isEmpty())
+        why += QLatin1Char(' ') + advice;
+    show(parent, QMessageBox::Warning, QObject::tr("Could not %1 %2.").arg(action, fileName.isEmpty() ? path : fileName),
+         QStringLiteral("%1\n\n%2").arg(path, why));
 }
 
 void showRefusedSave(QWidget* parent, const QString& path, const QStringList& refusals)

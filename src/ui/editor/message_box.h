@@ -13,8 +13,10 @@ struct FileError;
 
 namespace Messages {
 
-/// "Could not <action> <file name>." with the native path and the system's reason below it.
-void showFileError(QWidget* parent, const QString& action, const quelmar::FileError& error);
+/// "Could not <action> <file name>." with the native path and the system's
+/// reason below it, and what the user can do about it when there is advice.
+void showFileError(QWidget* parent, const QString& action, const quelmar::FileError& error,
+                   const QString& advice = {});
 
 /// A save refused because of what the fields hold; lists every offending field.
 void showRefusedSave(QWidget* parent, const QString& path, const QStringList& refusals);

@@ -1,0 +1,94 @@
+// quelmar-state set against what a real desktop does to a file: another run
+// at the same time, another program holding the file, and a file-size limit
+// that makes the item storage's write fail.
+#include "tool_run.h"
+
+#include "sample_state.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using quelmar::fixture::readBytes;
+using quelmar::fixture::sampleStateBytes;
+using quelmar::fixture::writeSampleState;
+using quelmar::test::runTool;
+using quelmar::test::runToolsAtOnce;
+using quelmar::test::ScratchDir;
+using quelmar::test::ToolRun;
+
+// A set that writes both regions: the party's values and the item storage.
+std::vector<std::string> bothRegions(const std::string& path, const std::string& level)
+{
+    return {"set", path, "char1.level=" + level, "enemy3.hp=" + level, "--kill=3", "--fill-items"};
+}
+
+TEST(SetIntegrity, TwoRunsAtOnceEachLandWhole)
+{
+    const ScratchDir dir;
+    const std::string path = dir.file("slot.zs1");
+    const std::string copies[] = {dir.file("a.zs1"), dir.file("b.zs1")};
+    // What each run alone makes of the sample.
+    Bytes outcomes[2];
+    for (int i = 0; i < 2; ++i) {
+        writeSampleState(copies[i]);
+        ASSERT_EQ(runTool(bothRegions(copies[i], std::to_string(10 + i)), dir.path()).exitStatus, 0);
+        outcomes[i] = readBytes(copies[i]);
+    }
+    for (int round = 0; round < 30; ++round) {
+        writeSampleState(path);
+        const std::vector<ToolRun> runs =
+            runToolsAtOnce({bothRegions(path, "10"), bothRegions(path, "11")}, dir.path());
+        for (const ToolRun& run : runs)
+            ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const Bytes now = readBytes(path);
+        ASSERT_TRUE(now == outcomes[0] || now == outcomes[1]) << "round " << round << ": the runs were mixed";
+    }
+}
+
+TEST(SetIntegrity, AFileAnotherProgramHoldsIsInUseAndUnchanged)
+{
+    const ScratchDir dir;
+    const std::string path = dir.file("slot.zs1");
+    writeSampleState(path);
+    const int holder = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+
+    const ToolRun run = runTool({"set", path, "char1.level=1"}, dir.path());
+    ::close(holder);
+
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("another program is using the file"), std::string::npos) << run.err;
+    EXPECT_EQ(readBytes(path), sampleStateBytes());
+}
+
+TEST(SetIntegrity, AFileSizeLimitIsReportedAndTheFileLeftAsItWas)
+{
+    // The item storage lies beyond 20 KiB: its write fails under the limit,
+    // and the party's values written just before are put back.
+    const ScratchDir dir;
+    const std::string path = dir.file("slot.zs1");
+    writeSampleState(path);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const rlimit limited{20 * 1024, previous.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ToolRun run = runTool(bothRegions(path, "12"), dir.path());
+    setrlimit(RLIMIT_FSIZE, &previous);
+
+    EXPECT_EQ(run.exitStatus, 1) << "killed by SIGXFSZ instead of reporting it";
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("left as it was"), std::string::npos) << run.err;
+    EXPECT_EQ(readBytes(path), sampleStateBytes());
+}
+
+} // namespace

@@ -1,0 +1,413 @@
+// What a save must survive besides a failing disk: a signal in the middle,
+// another program writing at the same time or holding the file, a file cut
+// short after it was opened, and a file the emulator saved again since the
+// editor loaded it.
+#include "sample_state.h"
+#include "state/load_state.h"
+#include "state/save_state.h"
+#include "state/state_diff.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quelmar {
+namespace {
+
+using fixture::readBytes;
+using fixture::sampleStateBytes;
+using fixture::writeSampleState;
+using test::FailingWrites;
+using namespace std::chrono_literals;
+
+// Every typed field set to one value, every constant asked for: two regions.
+SaveRequest everything(const std::string& number)
+{
+    SaveRequest request;
+    for (const Field* field : loadOrder())
+        request.edits.push_back({field, field->kind == FieldKind::SpellCode ? number + "-" : number, std::nullopt});
+    request.maxExperience = {true, true};
+    request.killEnemy = {true, true, true};
+    request.fillItemStorage = true;
+    return request;
+}
+
+// The file `before` with the whole of a save laid over it.
+std::vector<std::uint8_t> saved(std::vector<std::uint8_t> before, const SaveRequest& request)
+{
+    for (const ByteWrite& write : planSave(request).writes)
+        std::copy(write.bytes.begin(), write.bytes.end(), before.begin() + write.offset);
+    return before;
+}
+
+// Another open of the same file holding a lock, as another program would.
+class LockHolder {
+public:
+    LockHolder(const std::string& path, LockKind kind)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock request {};
+        request.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
+        request.l_whence = SEEK_SET;
+        m_locked = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &request) == 0;
+    }
+    ~LockHolder() { ::close(m_fd); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    [[nodiscard]] bool locked() const { return m_locked; }
+
+private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+SaveOptions waitingFor(std::chrono::milliseconds wait)
+{
+    SaveOptions options;
+    options.lockWait = wait;
+    return options;
+}
+
+FailingWrites::Plan runningBeforeWrites(std::function<void(int)> hook, int failingWrite = 0)
+{
+    FailingWrites::Plan plan;
+    plan.failingWrite = failingWrite;
+    plan.beforeWrite = std::move(hook);
+    return plan;
+}
+
+// In a child process: a save during whose write number `during` the signal
+// arrives. The child must end by the signal, after the save.
+[[noreturn]] void saveRaisingSignal(const std::string& path, const SaveRequest& request, int during, int signal)
+{
+    const rlimit noCoreFile{0, 0};
+    setrlimit(RLIMIT_CORE, &noCoreFile);
+    OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+    FailingWrites file(*opened.file, runningBeforeWrites([&](int write) {
+                           if (write == during)
+                               std::raise(signal);
+                       }));
+    (void)applyWrites(file, planSave(request).writes, path);
+    // Only reached if the signal did not act once the save was done.
+    std::_Exit(0);
+}
+
+// ---------------------------------------------------------------------------
+// Signals: Ctrl-C, a kill, a hang-up or a closed terminal arriving during
+// any write of a save waits until the save is complete, then ends the program.
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+const SignalCase kSignalCases[] = {
+    {"interrupt", SIGINT}, {"terminate", SIGTERM}, {"hang_up", SIGHUP}, {"quit", SIGQUIT}};
+
+class SaveSignalTest : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(SaveSignalTest, WaitsUntilEveryRegionIsWrittenAndSynced)
+{
+    const SaveRequest request = everything("7");
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    for (int during = 1; during <= 2; ++during) {
+        SCOPED_TRACE("signal raised during write " + std::to_string(during));
+        writeSampleState(path);
+        EXPECT_EXIT(saveRaisingSignal(path, request, during, GetParam().signal),
+                    testing::KilledBySignal(GetParam().signal), "");
+        const std::vector<int> wrong = test::differingPositions(readBytes(path), saved(sampleStateBytes(), request));
+        EXPECT_TRUE(wrong.empty()) << "position " << wrong.front() << " was not saved";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveSignalTest, testing::ValuesIn(kSignalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// One writer at a time.
+
+TEST(SaveLock, AnotherSaveInTheMiddleOfOneIsToldTheFileIsInUse)
+{
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    writeSampleState(path);
+    const SaveRequest first = everything("5");
+    const SaveRequest second = everything("9");
+
+    SaveResult interrupting;
+    OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+    FailingWrites file(*opened.file, runningBeforeWrites([&](int write) {
+                           if (write == 1)
+                               interrupting = saveState(path, second, waitingFor(0ms));
+                       }));
+    ASSERT_TRUE(commitWrites(file, planSave(first).writes, path).ok());
+    ASSERT_TRUE(opened.file->close());
+
+    ASSERT_TRUE(interrupting.error.has_value());
+    EXPECT_EQ(interrupting.error->problem, FileProblem::InUse);
+    EXPECT_TRUE(interrupting.error->fileUnchanged);
+    EXPECT_NE(interrupting.error->reason.find("another program is using the file"), std::string::npos);
+    EXPECT_EQ(readBytes(path), saved(sampleStateBytes(), first));
+}
+
+TEST(SaveLock, AFailedSaveNeverUndoesAnotherOne)
+{
+    // The first save's item storage write fails; while it is under way the
+    // second save must wait, and run only after the first has put its old
+    // bytes back, so that the second save is what the file ends with.
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    writeSampleState(path);
+    const SaveRequest second = everything("9");
+
+    std::thread secondSave;
+    SaveResult secondResult;
+    std::optional<FileError> firstError;
+    {
+        OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+        FailingWrites file(*opened.file, runningBeforeWrites(
+                                             [&](int write) {
+                                                 if (write == 1)
+                                                     secondSave = std::thread([&] { secondResult = saveState(path, second); });
+                                             },
+                                             2));
+        firstError = applyWrites(file, planSave(everything("5")).writes, path);
+    } // closing the first save's descriptor lets the second one in
+    secondSave.join();
+
+    ASSERT_TRUE(firstError.has_value());
+    EXPECT_NE(firstError->reason.find("left as it was"), std::string::npos) << firstError->reason;
+    ASSERT_TRUE(secondResult.ok()) << secondResult.error->reason;
+    EXPECT_EQ(readBytes(path), saved(sampleStateBytes(), second));
+}
+
+TEST(SaveLock, SavesAtOnceEachLandWhole)
+{
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    const SaveRequest requests[] = {everything("3"), everything("4")};
+    const std::vector<std::uint8_t> outcomes[] = {saved(sampleStateBytes(), requests[0]),
+                                                  saved(sampleStateBytes(), requests[1])};
+    for (int round = 0; round < 50; ++round) {
+        writeSampleState(path);
+        SaveResult results[2];
+        std::thread other([&] { results[1] = saveState(path, requests[1]); });
+        results[0] = saveState(path, requests[0]);
+        other.join();
+        ASSERT_TRUE(results[0].ok() && results[1].ok()) << "round " << round;
+        const std::vector<std::uint8_t> now = readBytes(path);
+        ASSERT_TRUE(now == outcomes[0] || now == outcomes[1]) << "round " << round << ": the saves were mixed";
+    }
+}
+
+struct HeldLockCase {
+    const char* name;
+    LockKind held;
+    bool loadWaitsTooLong;
+};
+
+const HeldLockCase kHeldLockCases[] = {
+    {"another_writer", LockKind::Exclusive, true},
+    {"a_reader", LockKind::Shared, false},
+};
+
+class HeldLockTest : public testing::TestWithParam<HeldLockCase> {};
+
+TEST_P(HeldLockTest, RefusesTheSaveAsInUseAndWritesNothing)
+{
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    writeSampleState(path);
+    const LockHolder holder(path, GetParam().held);
+    ASSERT_TRUE(holder.locked());
+
+    const SaveResult result = saveState(path, everything("1"), waitingFor(50ms));
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->problem, FileProblem::InUse);
+    EXPECT_EQ(result.error->path, path);
+    EXPECT_NE(result.error->reason.find("nothing was written"), std::string::npos) << result.error->reason;
+    EXPECT_EQ(readBytes(path), sampleStateBytes());
+
+    const LoadResult loaded = loadState(path, 50ms);
+    EXPECT_EQ(loaded.ok(), !GetParam().loadWaitsTooLong);
+    if (!loaded.ok()) {
+        EXPECT_EQ(loaded.error->problem, FileProblem::InUse);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldLockTest, testing::ValuesIn(kHeldLockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A file cut short after it was opened is measured again under the lock.
+
+struct CutCase {
+    const char* name;
+    std::int64_t length;
+    FileProblem problem;
+};
+
+const CutCase kCutCases[] = {
+    {"below_a_save_state", 11000, FileProblem::Other},
+    {"into_the_item_storage", 20000, FileProblem::TooShortForItemStorage},
+};
+
+class CutShortTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutShortTest, IsRefusedNotExtended)
+{
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    writeSampleState(path);
+    OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+    ASSERT_NE(opened.file, nullptr);
+    ASSERT_EQ(::truncate(path.c_str(), GetParam().length), 0);
+
+    const std::optional<FileError> error = applyWrites(*opened.file, planSave(everything("2")).writes, path);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->problem, GetParam().problem);
+    EXPECT_NE(error->reason.find("too short"), std::string::npos) << error->reason;
+    std::vector<std::uint8_t> expected = sampleStateBytes();
+    expected.resize(static_cast<std::size_t>(GetParam().length));
+    EXPECT_EQ(readBytes(path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CutShortTest, testing::ValuesIn(kCutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutShort, AReadPastTheNewEndFailsInsteadOfWaiting)
+{
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    writeSampleState(path);
+    OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
+    ASSERT_NE(opened.file, nullptr);
+    ASSERT_EQ(::truncate(path.c_str(), 11000), 0);
+    std::vector<std::uint8_t> bytes(452);
+    EXPECT_FALSE(opened.file->readAt(10709, bytes));
+    EXPECT_EQ(opened.file->lastError(), "the file ended early");
+}
+
+// ---------------------------------------------------------------------------
+// A file saved again by another program since it was loaded.
+
+TEST(ChangedOnDisk, ASaveOverNewerValuesIsHeldBackWithWhatTheFileHoldsNow)
+{
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    writeSampleState(path);
+    const LoadResult loaded = loadState(path);
+    ASSERT_TRUE(loaded.ok());
+
+    // The emulator saves again: a level changes, and so do bytes between fields.
+    std::vector<std::uint8_t> newer = test::withBytesAt(sampleStateBytes(), 10710, {9});
+    newer = test::withBytesAt(newer, 10711, {0xAB});
+    fixture::writeBytes(path, newer);
+
+    const SaveRequest request = everything("6");
+    SaveOptions options;
+    options.expected = &loaded.values;
+    const SaveResult held = saveState(path, request, options);
+    EXPECT_FALSE(held.ok());
+    EXPECT_FALSE(held.error.has_value());
+    ASSERT_TRUE(held.changedOnDisk.has_value());
+    const std::vector<FieldChange> changes = changedFields(loaded.values, *held.changedOnDisk);
+    ASSERT_EQ(changes.size(), 1U);
+    EXPECT_EQ(changes[0].field->name, "char1.level");
+    EXPECT_EQ(changes[0].to, 9);
+    EXPECT_EQ(readBytes(path), newer);
+
+    // Saving over the values now shown writes, and keeps the bytes between fields.
+    options.expected = &*held.changedOnDisk;
+    const SaveResult written = saveState(path, request, options);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(readBytes(path), saved(newer, request));
+}
+
+TEST(BeforeFirstWrite, SeesTheWholeFileOnceAndOnlyWhenBytesChange)
+{
+    test::TempDir dir;
+    const std::string path = dir.path("state.zs1");
+    writeSampleState(path);
+    int calls = 0;
+    SaveOptions options;
+    options.beforeFirstWrite = [&](std::span<const std::uint8_t> whole) -> std::optional<std::string> {
+        ++calls;
+        EXPECT_TRUE(std::ranges::equal(whole, sampleStateBytes()));
+        return "no room for a copy";
+    };
+    const SaveResult refused = saveState(path, everything("8"), options);
+    ASSERT_TRUE(refused.error.has_value());
+    EXPECT_EQ(refused.error->reason, "no room for a copy; nothing was written");
+    EXPECT_EQ(readBytes(path), sampleStateBytes());
+    EXPECT_EQ(calls, 1);
+
+    SaveRequest unchanged;
+    unchanged.edits.push_back(test::edit("char1.level", "42"));
+    EXPECT_TRUE(saveState(path, unchanged, options).ok());
+    EXPECT_EQ(calls, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Whether a save would change what a load read.
+
+struct ChangeCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> edits;
+    bool maxExperience;
+    bool killEnemy2;
+    bool fillItems;
+    bool alreadyHeld; ///< the file already holds the constants asked for
+    bool changes;
+};
+
+const ChangeCase kChangeCases[] = {
+    {"nothing", {}, false, false, false, false, false},
+    {"same_level", {{"char1.level", "42"}}, false, false, false, false, false},
+    {"same_level_written_otherwise", {{"char1.level", "042"}}, false, false, false, false, false},
+    {"other_level", {{"char1.level", "43"}}, false, false, false, false, true},
+    {"spell_entry_of_its_code", {{"char1.spell1", "1-Fire 1"}}, false, false, false, false, false},
+    {"other_spell", {{"char1.spell1", "2-Fire 2"}}, false, false, false, false, true},
+    {"max_experience", {}, true, false, false, false, true},
+    {"max_experience_already_there", {}, true, false, false, true, false},
+    {"kill_enemy_2", {}, false, true, false, false, true},
+    {"kill_enemy_2_already_there", {}, false, true, false, true, false},
+    {"fill_items", {}, false, false, true, false, true},
+    {"fill_items_already_there", {}, false, false, true, true, false},
+};
+
+class PlanChangesTest : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(PlanChangesTest, ComparesWithTheBytesALoadRead)
+{
+    const ChangeCase& row = GetParam();
+    SaveRequest request;
+    for (const auto& [name, text] : row.edits)
+        request.edits.push_back(test::edit(name, text));
+    request.maxExperience = {row.maxExperience, false};
+    request.killEnemy = {false, row.killEnemy2, false};
+    request.fillItemStorage = row.fillItems;
+    const SavePlan plan = planSave(request);
+    ASSERT_TRUE(plan.ok());
+
+    std::vector<std::uint8_t> bytes = sampleStateBytes();
+    if (row.alreadyHeld)
+        bytes = saved(bytes, request);
+    test::MemoryFile file(bytes);
+    const LoadResult loaded = loadState(file, "memory");
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(planChangesBytes(plan, loaded.bytesRead), row.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlanChangesTest, testing::ValuesIn(kChangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quelmar
