@@ -78,7 +78,8 @@ std::string readSetOption(std::string_view arg, CommandLine& command)
     return "unknown option " + quoted(arg);
 }
 
-std::string readShowOption(std::string_view arg, CommandLine& command)
+// The options of show and backups, which only read.
+std::string readShowOption(std::string_view verb, std::string_view arg, CommandLine& command)
 {
     if (arg == "--json") {
         command.json = true;
@@ -86,7 +87,7 @@ std::string readShowOption(std::string_view arg, CommandLine& command)
     }
     const std::string_view option = arg.substr(0, arg.find('='));
     if (option == "--max-exp" || option == "--kill" || option == "--fill-items")
-        return "show has no option " + std::string(option);
+        return std::string(verb) + " has no option " + std::string(option);
     return "unknown option " + quoted(arg);
 }
 
@@ -123,23 +124,25 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         command.action = Action::Show;
     else if (verb == "set")
         command.action = Action::Set;
+    else if (verb == "backups")
+        command.action = Action::Backups;
     else
-        return refused("unknown command " + quoted(verb) + "; the commands are show and set");
+        return refused("unknown command " + quoted(verb) + "; the commands are show, set and backups");
     if (positionals.size() < 2)
         return refused(std::string(verb) + " needs a FILE");
     command.path = std::string(positionals[1]);
 
     for (const std::string_view option : options) {
-        std::string error = command.action == Action::Show ? readShowOption(option, command)
-                                                           : readSetOption(option, command);
+        std::string error = command.action == Action::Set ? readSetOption(option, command)
+                                                          : readShowOption(verb, option, command);
         if (!error.empty())
             return refused(std::move(error));
     }
 
     const auto extras = std::span(positionals).subspan(2);
-    if (command.action == Action::Show) {
+    if (command.action != Action::Set) {
         if (!extras.empty())
-            return refused("show takes one FILE, but " + quoted(extras.front()) + " follows it");
+            return refused(std::string(verb) + " takes one FILE, but " + quoted(extras.front()) + " follows it");
         return {std::move(command), {}};
     }
     for (const std::string_view arg : extras) {

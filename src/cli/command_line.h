@@ -13,7 +13,7 @@
 
 namespace quelmar::cli {
 
-enum class Action { Help, Version, Show, Set };
+enum class Action { Help, Version, Show, Set, Backups };
 
 /// One NAME=VALUE argument, split at its first "=".
 struct Assignment {
@@ -24,7 +24,7 @@ struct Assignment {
 struct CommandLine {
     Action action = Action::Help;
     std::string path;
-    bool json = false;                               ///< show: print JSON
+    bool json = false;                               ///< show, backups: print JSON
     std::vector<Assignment> assignments;             ///< set: in the order given
     std::array<bool, kCharacterCount> maxExperience{}; ///< set: --max-exp
     std::array<bool, kEnemyCount> killEnemy{};         ///< set: --kill

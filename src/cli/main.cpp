@@ -1,4 +1,5 @@
 // quelmar-state: the editor's load and save for scripts.
+#include "backups_command.h"
 #include "command_line.h"
 #include "exit_status.h"
 #include "set_command.h"
@@ -27,6 +28,8 @@ ExitStatus run(const CommandLine& command)
         return runShow(command, std::cout, std::cerr);
     case Action::Set:
         return runSet(command, std::cerr);
+    case Action::Backups:
+        return runBackups(command, std::cout, std::cerr);
     }
     return ExitStatus::UsageError;
 }

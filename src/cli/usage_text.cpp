@@ -7,6 +7,7 @@ std::string usageText()
     return R"(Usage: quelmar-state show FILE [--json]
        quelmar-state set FILE NAME=VALUE... [--max-exp=1,2] [--kill=1,2,3]
                                             [--fill-items]
+       quelmar-state backups FILE [--json]
        quelmar-state --help | --version
 
 Reads or changes the values of a Quelmar save state in place.
@@ -22,6 +23,11 @@ Commands:
     --kill=LIST      mark enemies 1, 2 and/or 3 as killed
     --fill-items     fill the item storage with every item, 99 of each
                      (LIST: numbers separated by commas, e.g. --kill=1,3)
+  backups FILE       list the backups kept of the file, newest first and
+                     numbered from 1, each with its time and the fields in
+                     which it differs from the file now:
+                     1  2026-12-12T14:03:07+01:00  char1.level 9 -> 10
+    --json           print one JSON array instead, with every change
 
 Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
   charN.level, charN.magic, charN.speed                  0..255
@@ -35,8 +41,11 @@ Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
 Values are whole decimal numbers. Nothing is written unless every value is
 valid, and a failed write puts the old bytes back.
 
-Exit status: 0 done, 1 the file could not be read or written (it is
-unchanged), 2 the command line was refused (the file was not touched).
+Backups are kept in $XDG_DATA_HOME/quelmar-editor/backups (by default
+~/.local/share/quelmar-editor/backups), one folder per save state.
+
+Exit status: 0 done, 1 the file or a backup could not be read or written (the
+file is unchanged), 2 the command line was refused (the file was not touched).
 )";
 }
 

@@ -1,0 +1,155 @@
+#include "backups_command.h"
+
+#include "usage_text.h"
+#include "state/load_state.h"
+
+#include <cstdio>
+#include <ctime>
+#include <ostream>
+
+namespace quelmar::cli {
+
+namespace {
+
+// A line shows this many changes; the rest are counted.
+constexpr std::size_t kChangesPerLine = 3;
+
+// Paths may hold quotes, backslashes and control characters; field names
+// and times never do.
+std::string jsonString(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string changeText(const FieldChange& change)
+{
+    return change.field->name + " " + std::to_string(change.from) + " -> " + std::to_string(change.to);
+}
+
+std::string changesText(const ListedBackup& backup)
+{
+    if (!backup.problem.empty())
+        return "cannot be read: " + backup.problem;
+    if (backup.changes.empty())
+        return "same values as the file";
+    std::string text;
+    for (std::size_t i = 0; i < backup.changes.size() && i < kChangesPerLine; ++i)
+        text += (i == 0 ? "" : ", ") + changeText(backup.changes[i]);
+    if (backup.changes.size() > kChangesPerLine)
+        text += ", and " + std::to_string(backup.changes.size() - kChangesPerLine) + " more";
+    return text;
+}
+
+ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const StateValues& now)
+{
+    const BackupBytes read = store.read(entry);
+    if (!read.ok())
+        return {entry, {}, read.error->reason};
+    const std::optional<StateValues> values = valuesOfFileBytes(read.bytes);
+    if (!values) {
+        return {entry, {}, "it is " + std::to_string(read.bytes.size()) +
+                               " bytes long, too short for a save state"};
+    }
+    return {entry, changedFields(*values, now), {}};
+}
+
+} // namespace
+
+std::string localIsoTime(std::chrono::system_clock::time_point time)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::floor<std::chrono::seconds>(time));
+    std::tm local{};
+    if (!::localtime_r(&seconds, &local))
+        return "?";
+    char text[40];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    // strftime's %z has no colon ("+0100"); ISO 8601's extended form has one.
+    const long offset = local.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    std::snprintf(text + length, sizeof text - length, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return text;
+}
+
+std::string backupsAsText(const std::vector<ListedBackup>& backups)
+{
+    const int width = static_cast<int>(std::to_string(backups.size()).size());
+    std::string text;
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        text += std::string(static_cast<std::size_t>(width) - number.size(), ' ') + number + "  " +
+                localIsoTime(backups[i].entry.taken) + "  " + changesText(backups[i]) + "\n";
+    }
+    return text;
+}
+
+std::string backupsAsJson(const std::vector<ListedBackup>& backups)
+{
+    if (backups.empty())
+        return "[]\n";
+    std::string text = "[";
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+        const ListedBackup& backup = backups[i];
+        text += i == 0 ? "\n" : ",\n";
+        text += "  {\n    \"number\": " + std::to_string(i + 1) + ",\n    \"time\": " +
+                jsonString(localIsoTime(backup.entry.taken)) + ",\n    \"path\": " + jsonString(backup.entry.path) +
+                ",\n";
+        if (!backup.problem.empty()) {
+            text += "    \"error\": " + jsonString(backup.problem) + "\n  }";
+            continue;
+        }
+        text += "    \"changes\": {";
+        for (std::size_t c = 0; c < backup.changes.size(); ++c) {
+            const FieldChange& change = backup.changes[c];
+            text += (c == 0 ? "\n" : ",\n") + std::string("      ") + jsonString(change.field->name) + ": [" +
+                    std::to_string(change.from) + ", " + std::to_string(change.to) + "]";
+        }
+        text += backup.changes.empty() ? "}\n  }" : "\n    }\n  }";
+    }
+    return text + "\n]\n";
+}
+
+ExitStatus runBackups(const CommandLine& command, std::ostream& out, std::ostream& err)
+{
+    const LoadResult loaded = loadState(command.path);
+    if (!loaded.ok()) {
+        err << kProgramName << ": " << loaded.error->path << ": " << loaded.error->reason << "\n";
+        return ExitStatus::FileError;
+    }
+    const BackupStore store(BackupStore::defaultRoot());
+    std::vector<ListedBackup> backups;
+    for (const BackupEntry& entry : store.list(command.path))
+        backups.push_back(describe(store, entry, loaded.values));
+
+    if (command.json)
+        out << backupsAsJson(backups);
+    else if (backups.empty())
+        out << "No backups of " << command.path << " yet.\n";
+    else
+        out << backupsAsText(backups);
+
+    ExitStatus status = ExitStatus::Success;
+    for (const ListedBackup& backup : backups) {
+        if (!backup.problem.empty()) {
+            err << kProgramName << ": " << backup.entry.path << ": " << backup.problem << "\n";
+            status = ExitStatus::FileError;
+        }
+    }
+    return status;
+}
+
+} // namespace quelmar::cli

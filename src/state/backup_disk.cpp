@@ -1,0 +1,59 @@
+#include "backup_disk.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quelmar {
+
+namespace {
+
+class SystemBackupDisk final : public BackupDisk {
+public:
+    int createNew(const std::string& path, int& fd) override
+    {
+        do {
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        } while (fd < 0 && errno == EINTR);
+        return fd < 0 ? errno : 0;
+    }
+
+    int write(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) override
+    {
+        ssize_t n = -1;
+        do {
+            n = ::write(fd, bytes.data(), bytes.size());
+        } while (n < 0 && errno == EINTR);
+        written = n < 0 ? 0 : static_cast<std::size_t>(n);
+        return n < 0 ? errno : 0;
+    }
+
+    int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : errno; }
+
+    int renameNoReplace(const std::string& from, const std::string& to) override
+    {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // Some file systems cannot rename without replacing; a hard link
+        // refuses an existing name just the same, and the temporary name is
+        // then let go.
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return errno;
+        ::unlink(from.c_str());
+        return 0;
+    }
+};
+
+} // namespace
+
+BackupDisk& systemBackupDisk()
+{
+    static SystemBackupDisk disk;
+    return disk;
+}
+
+} // namespace quelmar

@@ -1,0 +1,37 @@
+// The system calls that put a backup on the disk.
+//
+// The backup store writes through this small interface rather than straight
+// to the system so that tests can run the disk full half-way through a copy,
+// make a sync or the final rename fail, and check that nothing is left
+// behind. Every call answers like the system does: 0 when it worked, else the
+// errno value of its failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace quelmar {
+
+class BackupDisk {
+public:
+    virtual ~BackupDisk() = default;
+
+    /// Creates a file that must not exist yet (readable and writable by the
+    /// user only) and opens it for writing; the descriptor goes to `fd`.
+    virtual int createNew(const std::string& path, int& fd) = 0;
+    /// Writes some of `bytes` at the end of an open file; how many goes to
+    /// `written`, which may be fewer than asked when the disk fills up.
+    virtual int write(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
+    /// Flushes an open file or folder to the disk.
+    virtual int sync(int fd) = 0;
+    /// Gives `from` the name `to`; EEXIST when `to` already exists, which is
+    /// never replaced.
+    virtual int renameNoReplace(const std::string& from, const std::string& to) = 0;
+};
+
+/// The real system.
+[[nodiscard]] BackupDisk& systemBackupDisk();
+
+} // namespace quelmar

@@ -1,0 +1,65 @@
+// File > Restore Backup…: the backups kept of the open save state, newest
+// first, each with the fields in which it differs from the file now. The
+// dialog only lets the user choose one; the window restores it.
+#pragma once
+
+#include "state/backup_store.h"
+#include "state/state_diff.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+/// One backup as the dialog lists it: plain data, so that the dialog needs
+/// neither the store nor the file.
+struct BackupChoice {
+    quelmar::BackupEntry entry;
+    std::vector<quelmar::FieldChange> changes; ///< from the backup's value to the file's
+    QString problem;                           ///< why its values cannot be shown; empty when they can
+};
+
+class RestoreBackupDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// How many changes a row names before it counts the rest.
+    static constexpr std::size_t kChangesShown = 3;
+
+    /// Lists `choices`, which must be newest first, over `parent`.
+    explicit RestoreBackupDialog(std::vector<BackupChoice> choices, QWidget* parent = nullptr);
+
+    /// The backup chosen when the dialog was accepted; nothing after Cancel.
+    [[nodiscard]] std::optional<quelmar::BackupEntry> chosenEntry() const;
+
+    /// Shows the dialog modally and returns the backup the user chose.
+    [[nodiscard]] static std::optional<quelmar::BackupEntry> choose(std::vector<BackupChoice> choices,
+                                                                   QWidget* parent);
+
+    /// One change in words: "Character 1 - Level: 9 → 10"; a spell slot
+    /// shows its list entries, "Character 2 - Spell slot 1: 3-Ice 1 → 24-Heal 1".
+    [[nodiscard]] static QString changeText(const quelmar::FieldChange& change);
+
+    /// A row's differences, one a line: the first few changes, then
+    /// "and 2 more"; or that it holds the file's values, or why it cannot be read.
+    [[nodiscard]] static QString differencesText(const BackupChoice& choice);
+
+    /// A backup's time in the local time zone, "2026-12-12 13:02:00".
+    [[nodiscard]] static QString takenText(const quelmar::BackupEntry& entry);
+
+private:
+    void buildList();
+    void updateRestoreButton();
+    void restoreChosen();
+
+    std::vector<BackupChoice> m_choices;
+    QLabel* m_intro = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QLabel* m_empty = nullptr;
+    QPushButton* m_restore = nullptr;
+    std::optional<quelmar::BackupEntry> m_chosen;
+};

@@ -1,0 +1,293 @@
+// quelmar-state backups: what it lists for a file with backups kept in a
+// scratch data folder, in both forms and two time zones, and what it refuses.
+// Listing never writes: the file and the data folder stay as they were.
+#include "tool_run.h"
+
+#include "sample_state.h"
+#include "state/backup_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+using quelmar::BackupStore;
+using quelmar::test::runTool;
+using quelmar::test::ToolRun;
+
+const std::chrono::system_clock::time_point kNoon = std::chrono::sys_days(std::chrono::year(2026) / 12 / 12) + 12h;
+
+// Rows print as their name in test output.
+template <typename Row>
+    requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// The tool reads its data folder and time zone from the environment it
+// inherits; each test sets its own and puts the old values back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// A scratch folder holding a save state and a data folder for its backups.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quelmar-backups-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a scratch folder");
+        m_path = pattern;
+        fs::create_directory(m_path / "data");
+    }
+    ~Scratch() { fs::remove_all(m_path); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    [[nodiscard]] std::string path() const { return m_path.string(); }
+    [[nodiscard]] std::string state() const { return (m_path / "slot.zst").string(); }
+    [[nodiscard]] std::string dataHome() const { return (m_path / "data").string(); }
+    [[nodiscard]] BackupStore store() const { return BackupStore(dataHome() + "/quelmar-editor/backups"); }
+
+    /// Every path under the data folder, to show that listing wrote nothing.
+    [[nodiscard]] std::vector<std::string> dataContents() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(m_path / "data"))
+            paths.push_back(entry.path().string());
+        std::ranges::sort(paths);
+        return paths;
+    }
+
+private:
+    fs::path m_path;
+};
+
+// The sample with bytes put at 1-based positions.
+Bytes sampleWith(const std::vector<std::pair<int, Bytes>>& patches)
+{
+    Bytes bytes = quelmar::fixture::sampleStateBytes();
+    for (const auto& [position, values] : patches)
+        std::ranges::copy(values, bytes.begin() + (position - 1));
+    return bytes;
+}
+
+// Three backups of the sample: one holding its values, one differing in the
+// level alone, one in five fields, taken a minute apart in that order.
+void keepThreeBackups(const Scratch& scratch)
+{
+    BackupStore store = scratch.store();
+    const Bytes sameValues = sampleWith({{1, {0xEE}}}); // a byte outside every field
+    const Bytes level9 = sampleWith({{10710, {9}}});
+    const Bytes fiveFields =
+        sampleWith({{10710, {9}}, {10712, {1, 0}}, {10732, {5, 0, 0, 0}}, {10836, {3}}, {11160, {7, 0}}});
+    for (const auto& [bytes, taken] : {std::pair(sameValues, kNoon), std::pair(level9, kNoon + 1min),
+                                       std::pair(fiveFields, kNoon + 2min)}) {
+        if (const auto error = store.keep(scratch.state(), bytes, taken))
+            throw std::runtime_error(error->reason);
+    }
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Listing: "BACKUPn" in the expected output stands for the n-th backup's path.
+
+struct ListingCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* timeZone;
+    bool withBackups;
+    const char* expected;
+};
+
+const char* const kThreeAsText = R"(1  2026-12-12T13:02:00+01:00  char1.level 9 -> 42, char1.hp_left 1 -> 1234, char2.spell1 3 -> 24, and 2 more
+2  2026-12-12T13:01:00+01:00  char1.level 9 -> 42
+3  2026-12-12T13:00:00+01:00  same values as the file
+)";
+
+const char* const kThreeAsJson = R"([
+  {
+    "number": 1,
+    "time": "2026-12-12T08:32:00-03:30",
+    "path": "BACKUP1",
+    "changes": {
+      "char1.level": [9, 42],
+      "char1.hp_left": [1, 1234],
+      "char2.spell1": [3, 24],
+      "enemy3.hp": [7, 65535],
+      "gold": [5, 9999999]
+    }
+  },
+  {
+    "number": 2,
+    "time": "2026-12-12T08:31:00-03:30",
+    "path": "BACKUP2",
+    "changes": {
+      "char1.level": [9, 42]
+    }
+  },
+  {
+    "number": 3,
+    "time": "2026-12-12T08:30:00-03:30",
+    "path": "BACKUP3",
+    "changes": {}
+  }
+]
+)";
+
+const ListingCase kListingCases[] = {
+    {"Text", {"backups", "FILE"}, "XXX-1", true, kThreeAsText},
+    {"JsonWestOfUtc", {"backups", "FILE", "--json"}, "XXX+3:30", true, kThreeAsJson},
+    {"JsonOptionFirst", {"backups", "--json", "FILE"}, "XXX+3:30", true, kThreeAsJson},
+    {"NoBackupsText", {"backups", "FILE"}, "XXX-1", false, "No backups of FILE yet.\n"},
+    {"NoBackupsJson", {"backups", "FILE", "--json"}, "XXX-1", false, "[]\n"},
+};
+
+class BackupsListing : public testing::TestWithParam<ListingCase> {};
+
+TEST_P(BackupsListing, NewestFirstWithTheirDifferences)
+{
+    const ListingCase& row = GetParam();
+    const Scratch scratch;
+    quelmar::fixture::writeSampleState(scratch.state());
+    if (row.withBackups)
+        keepThreeBackups(scratch);
+    const std::vector<std::string> dataBefore = scratch.dataContents();
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+    const ScopedVariable timeZone("TZ", row.timeZone);
+
+    std::vector<std::string> args = row.args;
+    std::ranges::replace(args, std::string("FILE"), scratch.state());
+    const ToolRun run = runTool(args, scratch.path());
+
+    std::string expected = replaced(row.expected, "FILE", scratch.state());
+    const std::vector<quelmar::BackupEntry> entries = scratch.store().list(scratch.state());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        expected = replaced(expected, "BACKUP" + std::to_string(i + 1), entries[i].path);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(scratch.dataContents(), dataBefore);
+    EXPECT_EQ(quelmar::fixture::readBytes(scratch.state()), quelmar::fixture::sampleStateBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, BackupsListing, testing::ValuesIn(kListingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BackupsListing, ABackupTooShortToReadIsListedAndFailsTheRun)
+{
+    const Scratch scratch;
+    quelmar::fixture::writeSampleState(scratch.state());
+    keepThreeBackups(scratch);
+    const std::string broken = scratch.store().folderFor(scratch.state()) + "/20261212T115900.000000000Z.backup";
+    quelmar::fixture::writeBytes(broken, Bytes(100, 0));
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+    const ScopedVariable timeZone("TZ", "XXX-1");
+
+    const ToolRun text = runTool({"backups", scratch.state()}, scratch.path());
+    const ToolRun json = runTool({"backups", scratch.state(), "--json"}, scratch.path());
+
+    const std::string problem = "it is 100 bytes long, too short for a save state";
+    EXPECT_EQ(text.exitStatus, 1);
+    EXPECT_EQ(text.out, std::string(kThreeAsText) + "4  2026-12-12T12:59:00+01:00  cannot be read: " + problem + "\n");
+    EXPECT_EQ(text.err, "quelmar-state: " + broken + ": " + problem + "\n");
+    EXPECT_EQ(json.exitStatus, 1);
+    EXPECT_NE(json.out.find("    \"path\": \"" + broken + "\",\n    \"error\": \"" + problem + "\"\n  }\n]\n"),
+              std::string::npos)
+        << json.out;
+}
+
+// ---------------------------------------------------------------------------
+// Refusals: the file must load, and the command takes one FILE and --json.
+
+enum class FileKind { Sample, Missing, Directory, Short };
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args;
+    FileKind file;
+    int exitStatus;
+    const char* mention; ///< "FILE" stands for the file's path
+};
+
+const RefusalCase kRefusalCases[] = {
+    {"MissingFile", {"backups", "FILE"}, FileKind::Missing, 1, "FILE: No such file or directory"},
+    {"Directory", {"backups", "FILE", "--json"}, FileKind::Directory, 1, "FILE: it is not a regular file"},
+    {"ShortFile", {"backups", "FILE"}, FileKind::Short, 1, "too short"},
+    {"WithoutFile", {"backups"}, FileKind::Sample, 2, "backups needs a"},
+    {"TwoFiles", {"backups", "FILE", "FILE"}, FileKind::Sample, 2, "backups takes one"},
+    {"SetOption", {"backups", "FILE", "--kill=1"}, FileKind::Sample, 2, "backups has no option --kill"},
+    {"UnknownOption", {"backups", "FILE", "--from=1"}, FileKind::Sample, 2, "unknown option \"--from=1\""},
+};
+
+class BackupsRefuse : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(BackupsRefuse, WithItsStatusAndReason)
+{
+    const RefusalCase& row = GetParam();
+    const Scratch scratch;
+    if (row.file == FileKind::Sample || row.file == FileKind::Short)
+        quelmar::fixture::writeBytes(scratch.state(), row.file == FileKind::Short ? Bytes(100, 0)
+                                                                                : quelmar::fixture::sampleStateBytes());
+    if (row.file == FileKind::Directory)
+        fs::create_directory(scratch.state());
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+
+    std::vector<std::string> args = row.args;
+    std::ranges::replace(args, std::string("FILE"), scratch.state());
+    const ToolRun run = runTool(args, scratch.path());
+
+    EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string mention = replaced(row.mention, "FILE", scratch.state());
+    EXPECT_NE(run.err.find(mention), std::string::npos) << "stderr does not mention " << mention << ":\n" << run.err;
+    EXPECT_TRUE(scratch.dataContents().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, BackupsRefuse, testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BackupsHelp, NamesTheCommand)
+{
+    const Scratch scratch;
+    const ToolRun run = runTool({"--help"}, scratch.path());
+    EXPECT_NE(run.out.find("quelmar-state backups FILE [--json]"), std::string::npos) << run.out;
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The Restore Backup dialog on its own: what each row says, and which backup
+// each way of closing it hands back. The time zone is fixed by the test's
+// environment (TZ), so the times shown are known.
+#include "ui/editor/restore_backup_dialog.h"
+
+#include "state/field_map.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::chrono::system_clock::time_point kNoon = std::chrono::sys_days(std::chrono::year(2026) / 12 / 12) + 12h;
+
+quelmar::FieldChange change(const char* name, std::int64_t from, std::int64_t to)
+{
+    return {quelmar::findFieldByName(name), from, to};
+}
+
+BackupChoice choice(const char* fileName, std::chrono::system_clock::time_point taken,
+                    std::vector<quelmar::FieldChange> changes, QString problem = {})
+{
+    return {{std::string("/backups/slot.zst-0123456789abcdef/") + fileName, taken}, std::move(changes),
+            std::move(problem)};
+}
+
+// Newest first, as the store lists them.
+std::vector<BackupChoice> threeBackups()
+{
+    return {
+        choice("c.backup", kNoon + 2min,
+               {change("char1.level", 9, 42), change("char1.hp_left", 1, 1234), change("char2.spell1", 3, 24),
+                change("enemy3.hp", 7, 65535), change("gold", 5, 9999999)}),
+        choice("b.backup", kNoon + 1min, {change("char1.level", 9, 42)}),
+        choice("a.backup", kNoon, {}),
+    };
+}
+
+QTreeWidget* listOf(const RestoreBackupDialog& dialog)
+{
+    return dialog.findChild<QTreeWidget*>(QStringLiteral("backupList"));
+}
+
+QPushButton* button(const RestoreBackupDialog& dialog, const char* name)
+{
+    return dialog.findChild<QPushButton*>(QLatin1String(name));
+}
+
+// The centre of a row, where the user clicks it.
+QPoint rowCentre(QTreeWidget* list, int row)
+{
+    return list->visualItemRect(list->topLevelItem(row)).center();
+}
+
+enum class Way { Cancel, ClickRowThenRestore, DoubleClickRow };
+
+} // namespace
+
+class RestoreBackupDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
+
+    void rowsSayWhenAndWhatDiffersInWords()
+    {
+        RestoreBackupDialog dialog(threeBackups());
+        QTreeWidget* list = listOf(dialog);
+        QVERIFY(list);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Restore Backup"));
+        QVERIFY(dialog.isModal());
+        QCOMPARE(list->accessibleName(), QStringLiteral("Backups"));
+        QVERIFY(!list->accessibleDescription().isEmpty());
+        QCOMPARE(list->topLevelItemCount(), 3);
+
+        const QStringList expected[] = {
+            {"1", "2026-12-12 13:02:00",
+             "Character 1 - Level: 9 \u2192 42\nCharacter 1 - HP (left): 1 \u2192 1234\n"
+             "Character 2 - Spell slot 1: 3-Ice 1 \u2192 24-Heal 1\nand 2 more"},
+            {"2", "2026-12-12 13:01:00", "Character 1 - Level: 9 \u2192 42"},
+            {"3", "2026-12-12 13:00:00", "Same values as the file"},
+        };
+        for (int row = 0; row < 3; ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            const QStringList shown = {item->text(0), item->text(1), item->text(2)};
+            QCOMPARE(shown, expected[row]);
+        }
+        // The tooltip names every change, those counted in "and 2 more" too.
+        const QStringList tip = list->topLevelItem(0)->toolTip(2).split(QLatin1Char('\n'));
+        QCOMPARE(tip.size(), 5);
+        QCOMPARE(tip.back(), QStringLiteral("Battle - Gold Pieces: 5 \u2192 9999999"));
+
+        // Spell codes without a list entry still show the number.
+        QCOMPARE(RestoreBackupDialog::changeText(change("char2.spell2", 64, 1)),
+                 QStringLiteral("Character 2 - Spell slot 2: Unknown (64) \u2192 1-Fire 1"));
+    }
+
+    void choosing_data()
+    {
+        QTest::addColumn<int>("backups");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("chosen"); ///< the chosen backup's file name; empty for none
+
+        QTest::newRow("cancel") << 3 << int(Way::Cancel) << -1 << QString();
+        QTest::newRow("row 1, then Restore") << 3 << int(Way::ClickRowThenRestore) << 0 << QStringLiteral("c.backup");
+        QTest::newRow("row 3 by double-click") << 3 << int(Way::DoubleClickRow) << 2 << QStringLiteral("a.backup");
+        QTest::newRow("empty list") << 0 << int(Way::Cancel) << -1 << QString();
+    }
+
+    void choosing()
+    {
+        QFETCH(int, backups);
+        QFETCH(int, way);
+        QFETCH(int, row);
+        QFETCH(QString, chosen);
+        std::vector<BackupChoice> choices = threeBackups();
+        choices.resize(static_cast<std::size_t>(backups));
+        RestoreBackupDialog dialog(choices);
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        QTreeWidget* list = listOf(dialog);
+        QPushButton* restore = button(dialog, "restoreButton");
+        // With nothing to restore, Enter answers Cancel, which then has the focus.
+        QCOMPARE(restore->isDefault(), backups > 0);
+        QVERIFY2(!restore->isEnabled(), "Restore must wait until a backup is chosen");
+        auto* empty = dialog.findChild<QLabel*>(QStringLiteral("noBackupsLabel"));
+        QCOMPARE(empty->isVisible(), backups == 0);
+        QCOMPARE(list->isVisible(), backups > 0);
+        if (backups == 0)
+            QVERIFY(empty->text().startsWith(QStringLiteral("No backups yet")));
+
+        switch (static_cast<Way>(way)) {
+        case Way::Cancel:
+            QTest::mouseClick(button(dialog, "cancelButton"), Qt::LeftButton);
+            break;
+        case Way::ClickRowThenRestore:
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
+            QVERIFY(restore->isEnabled());
+            QCOMPARE(finished.count(), 0);
+            QTest::mouseClick(restore, Qt::LeftButton);
+            break;
+        case Way::DoubleClickRow:
+            // A double-click begins as a click, which chooses the row.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
+            break;
+        }
+
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.front().front().toInt(), chosen.isEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        const std::optional<quelmar::BackupEntry> entry = dialog.chosenEntry();
+        QCOMPARE(entry.has_value(), !chosen.isEmpty());
+        if (entry) {
+            QVERIFY(QString::fromStdString(entry->path).endsWith(QLatin1Char('/') + chosen));
+            QVERIFY(entry->taken == choices[static_cast<std::size_t>(row)].entry.taken);
+        }
+    }
+
+    void anUnreadableBackupIsShownButCannotBeChosen()
+    {
+        std::vector<BackupChoice> choices = threeBackups();
+        choices.insert(choices.begin() + 1, choice("broken.backup", kNoon + 90s, {}, QStringLiteral("Permission denied")));
+        RestoreBackupDialog dialog(choices);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidget* list = listOf(dialog);
+
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Cannot be read: Permission denied"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!button(dialog, "restoreButton")->isEnabled());
+        dialog.reject();
+        QVERIFY(!dialog.chosenEntry());
+    }
+};
+
+QTEST_MAIN(RestoreBackupDialogTest)
+#include "restore_backup_dialog_test.moc"
