@@ -1,5 +1,6 @@
 #include "backups_command.h"
 
+#include "file_messages.h"
 #include "usage_text.h"
 #include "state/load_state.h"
 
@@ -127,7 +128,7 @@ ExitStatus runBackups(const CommandLine& command, std::ostream& out, std::ostrea
 {
     const LoadResult loaded = loadState(command.path);
     if (!loaded.ok()) {
-        err << kProgramName << ": " << loaded.error->path << ": " << loaded.error->reason << "\n";
+        reportFileError(*loaded.error, err);
         return ExitStatus::FileError;
     }
     const BackupStore store(BackupStore::defaultRoot());

@@ -73,9 +73,30 @@ std::string readSetOption(std::string_view arg, CommandLine& command)
             return readNumberList(option, value, command.maxExperience, "character");
         return readNumberList(option, value, command.killEnemy, "enemy");
     }
+    if (option == "--no-backup") {
+        if (hasValue)
+            return "--no-backup takes no value";
+        command.keepBackup = false;
+        return {};
+    }
     if (option == "--json")
         return "set has no option --json";
     return "unknown option " + quoted(arg);
+}
+
+// The one option of restore: which backup, counted from 1, the newest.
+std::string readRestoreOption(std::string_view arg, CommandLine& command)
+{
+    const std::size_t equals = arg.find('=');
+    if (arg.substr(0, equals) != "--from")
+        return "restore has no option " + quoted(arg) + "; it takes --from=N";
+    const std::string_view number = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
+    const bool isNumber = !number.empty() && number.size() <= 6 &&
+                          std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
+    if (!isNumber || std::stoul(std::string(number)) == 0)
+        return "--from takes the number of a backup as \"quelmar-state backups\" lists it, for example --from=2";
+    command.backupNumber = std::stoul(std::string(number));
+    return {};
 }
 
 // The options of show and backups, which only read.
@@ -126,15 +147,18 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         command.action = Action::Set;
     else if (verb == "backups")
         command.action = Action::Backups;
+    else if (verb == "restore")
+        command.action = Action::Restore;
     else
-        return refused("unknown command " + quoted(verb) + "; the commands are show, set and backups");
+        return refused("unknown command " + quoted(verb) + "; the commands are show, set, backups and restore");
     if (positionals.size() < 2)
         return refused(std::string(verb) + " needs a FILE");
     command.path = std::string(positionals[1]);
 
     for (const std::string_view option : options) {
-        std::string error = command.action == Action::Set ? readSetOption(option, command)
-                                                          : readShowOption(verb, option, command);
+        std::string error = command.action == Action::Set       ? readSetOption(option, command)
+                            : command.action == Action::Restore ? readRestoreOption(option, command)
+                                                                : readShowOption(verb, option, command);
         if (!error.empty())
             return refused(std::move(error));
     }

@@ -13,7 +13,7 @@
 
 namespace quelmar::cli {
 
-enum class Action { Help, Version, Show, Set, Backups };
+enum class Action { Help, Version, Show, Set, Backups, Restore };
 
 /// One NAME=VALUE argument, split at its first "=".
 struct Assignment {
@@ -29,6 +29,8 @@ struct CommandLine {
     std::array<bool, kCharacterCount> maxExperience{}; ///< set: --max-exp
     std::array<bool, kEnemyCount> killEnemy{};         ///< set: --kill
     bool fillItemStorage = false;                    ///< set: --fill-items
+    bool keepBackup = true;                          ///< set: false with --no-backup
+    std::size_t backupNumber = 1;                    ///< restore: --from, 1 the newest
 };
 
 /// The parsed command line, or the reason it was refused.

@@ -2,6 +2,7 @@
 #include "backups_command.h"
 #include "command_line.h"
 #include "exit_status.h"
+#include "restore_command.h"
 #include "set_command.h"
 #include "show_command.h"
 #include "usage_text.h"
@@ -30,6 +31,8 @@ ExitStatus run(const CommandLine& command)
         return runSet(command, std::cerr);
     case Action::Backups:
         return runBackups(command, std::cout, std::cerr);
+    case Action::Restore:
+        return runRestore(command, std::cout, std::cerr);
     }
     return ExitStatus::UsageError;
 }

@@ -1,23 +1,12 @@
 #include "set_command.h"
 
 #include "field_assignment.h"
+#include "file_messages.h"
 #include "usage_text.h"
 
 #include <ostream>
 
 namespace quelmar::cli {
-
-namespace {
-
-void reportFileError(const FileError& error, std::ostream& err)
-{
-    err << kProgramName << ": " << error.path << ": " << error.reason;
-    if (error.problem == FileProblem::TooShortForItemStorage)
-        err << " (--fill-items needs it; leave that option out to set the rest)";
-    err << "\n";
-}
-
-} // namespace
 
 BuiltRequest buildSaveRequest(const CommandLine& command)
 {
@@ -43,7 +32,15 @@ ExitStatus runSet(const CommandLine& command, std::ostream& err)
     // One open, locked, for the checks and the writes alike, so the file
     // checked is the file written. The core refuses a file too short to be
     // a save state, even when the bytes being set would happen to fit.
-    const SaveResult saved = saveState(command.path, *built.request);
+    std::optional<BackupStore> store;
+    SaveOptions options;
+    if (command.keepBackup) {
+        store = userBackupStore(command.path, err);
+        if (!store)
+            return ExitStatus::FileError;
+        options.backups = &*store;
+    }
+    const SaveResult saved = saveState(command.path, *built.request, options);
     for (const std::string& refusal : saved.refusals)
         err << kProgramName << ": " << refusal << "\n";
     if (!saved.refusals.empty())

@@ -6,8 +6,9 @@ std::string usageText()
 {
     return R"(Usage: quelmar-state show FILE [--json]
        quelmar-state set FILE NAME=VALUE... [--max-exp=1,2] [--kill=1,2,3]
-                                            [--fill-items]
+                                            [--fill-items] [--no-backup]
        quelmar-state backups FILE [--json]
+       quelmar-state restore FILE [--from=N]
        quelmar-state --help | --version
 
 Reads or changes the values of a Quelmar save state in place.
@@ -23,11 +24,15 @@ Commands:
     --kill=LIST      mark enemies 1, 2 and/or 3 as killed
     --fill-items     fill the item storage with every item, 99 of each
                      (LIST: numbers separated by commas, e.g. --kill=1,3)
+    --no-backup      save without keeping a copy of the file first
   backups FILE       list the backups kept of the file, newest first and
                      numbered from 1, each with its time and the fields in
                      which it differs from the file now:
                      1  2026-12-12T14:03:07+01:00  char1.level 9 -> 10
     --json           print one JSON array instead, with every change
+  restore FILE       write the newest backup back into the file, in place,
+                     after keeping a copy of what it replaces
+    --from=N         restore backup N as "backups" numbers them
 
 Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
   charN.level, charN.magic, charN.speed                  0..255
@@ -39,13 +44,18 @@ Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
   gold                                         -2147483648..2147483647
 
 Values are whole decimal numbers. Nothing is written unless every value is
-valid, and a failed write puts the old bytes back.
+valid. A save locks the file against other writers, writes each run of nearby
+fields in one piece, puts the old bytes back if a write fails, and is synced
+to the disk before the tool exits 0.
 
-Backups are kept in $XDG_DATA_HOME/quelmar-editor/backups (by default
-~/.local/share/quelmar-editor/backups), one folder per save state.
+Before changing a file, set and restore keep a copy of it in
+$XDG_DATA_HOME/quelmar-editor/backups (by default
+~/.local/share/quelmar-editor/backups), one folder per save state, the 20
+newest of each.
 
 Exit status: 0 done, 1 the file or a backup could not be read or written (the
-file is unchanged), 2 the command line was refused (the file was not touched).
+message says whether the file was left as it was), 2 the command line was
+refused (the file was not touched).
 )";
 }
 

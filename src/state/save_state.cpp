@@ -170,8 +170,13 @@ std::string notWritten(const std::string& reason)
 
 // The size checks a save makes under its lock: the file must still be a
 // save state, and long enough for every write.
-std::optional<FileError> checkSize(std::int64_t size, std::int64_t required, const std::string& path)
+std::optional<FileError> checkSize(std::int64_t size, std::int64_t required, const std::string& path,
+                                   std::optional<std::int64_t> exactSize)
 {
+    if (exactSize && size != *exactSize) {
+        return FileError{path, notWritten("the file is " + std::to_string(size) + " bytes long, the backup " +
+                                          std::to_string(*exactSize) + "; only a file of the same length is restored")};
+    }
     if (size < kLastLoadedPosition)
         return FileError{path, notWritten(tooShortForAStateReason(size))};
     if (size >= required)
@@ -298,7 +303,7 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     }
     // Measured again under the lock: another program may have cut the file
     // since it was opened, and a write past its end would grow it.
-    if (std::optional<FileError> error = checkSize(file.size(), requiredFileSize(writes), path))
+    if (std::optional<FileError> error = checkSize(file.size(), requiredFileSize(writes), path, options.exactSize))
         return failed(std::move(*error));
 
     if (options.expected) {
@@ -319,12 +324,12 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     if (std::ranges::none_of(regions, &Region::changes))
         return {};
 
-    if (options.beforeFirstWrite) {
+    if (options.backups) {
         std::vector<std::uint8_t> whole(static_cast<std::size_t>(file.size()));
         if (!file.readAt(0, whole))
             return failed({path, notWritten(file.lastError())});
-        if (std::optional<std::string> refusal = options.beforeFirstWrite(whole))
-            return failed({path, notWritten(*refusal)});
+        if (std::optional<FileError> refusal = options.backups->keep(path, whole))
+            return failed({path, notWritten(refusal->reason), FileProblem::BackupFailed});
     }
 
     const SignalHold hold;
@@ -334,6 +339,8 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     }
     if (!file.sync())
         return failed({path, diskMessage(file.lastError()), FileProblem::Other, false});
+    if (options.backups)
+        options.backups->prune(path);
     return {{}, std::nullopt, std::nullopt, true};
 }
 
@@ -342,19 +349,36 @@ std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite
     return commitWrites(file, writes, path).error;
 }
 
+namespace {
+
+// Opens the existing file once, commits the writes and closes it.
+SaveResult writeInPlace(const std::string& path, const std::vector<ByteWrite>& writes, const SaveOptions& options)
+{
+    OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+    if (!opened.file)
+        return failed({path, notWritten(opened.error)});
+    SaveResult result = commitWrites(*opened.file, writes, path, options);
+    // A network file system may report a failed write only now.
+    if (!opened.file->close() && result.changedBytes)
+        result.error = FileError{path, diskMessage(opened.file->lastError()), FileProblem::Other, false};
+    return result;
+}
+
+} // namespace
+
 SaveResult saveState(const std::string& path, const SaveRequest& request, const SaveOptions& options)
 {
     const SavePlan plan = planSave(request);
     if (!plan.ok())
         return {plan.refusals, std::nullopt, std::nullopt, false};
-    OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
-    if (!opened.file)
-        return failed({path, notWritten(opened.error)});
-    SaveResult result = commitWrites(*opened.file, plan.writes, path, options);
-    // A network file system may report a failed write only now.
-    if (!opened.file->close() && result.changedBytes)
-        result.error = FileError{path, diskMessage(opened.file->lastError()), FileProblem::Other, false};
-    return result;
+    return writeInPlace(path, plan.writes, options);
+}
+
+SaveResult restoreState(const std::string& path, std::span<const std::uint8_t> wholeFile, const SaveOptions& options)
+{
+    SaveOptions whole = options;
+    whole.exactSize = static_cast<std::int64_t>(wholeFile.size());
+    return writeInPlace(path, {{0, {wholeFile.begin(), wholeFile.end()}}}, whole);
 }
 
 bool planChangesBytes(const SavePlan& plan, std::span<const ByteSpan> bytesRead)

@@ -9,6 +9,7 @@
 // before the save counts as done. Nothing outside the field map is changed.
 #pragma once
 
+#include "backup_store.h"
 #include "byte_file.h"
 #include "field_map.h"
 #include "state_values.h"
@@ -16,7 +17,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,10 +87,14 @@ struct SaveOptions {
     /// fields hold other values by the time of the save (the emulator saved
     /// the slot again meanwhile) is not written: see SaveResult::changedOnDisk.
     const StateValues* expected = nullptr;
-    /// Called with the whole file, read under the save's lock after every
-    /// check, before its first byte changes; an error refuses the save. Only
-    /// called when the save changes at least one byte. (Backups hang here.)
-    std::function<std::optional<std::string>(std::span<const std::uint8_t> wholeFile)> beforeFirstWrite;
+    /// Where to keep a copy of the whole file, read under the save's lock
+    /// after every check, before its first byte changes; a copy that cannot
+    /// be kept refuses the save (FileProblem::BackupFailed). Only a save that
+    /// changes at least one byte keeps one; after it, the oldest copies
+    /// beyond BackupStore::kKept go. None when null.
+    BackupStore* backups = nullptr;
+    /// Refuses a file of any other length: a restore puts a whole file back.
+    std::optional<std::int64_t> exactSize;
 };
 
 struct SaveResult {
@@ -129,6 +133,12 @@ struct SaveResult {
 /// that may not have reached the disk.
 [[nodiscard]] SaveResult saveState(const std::string& path, const SaveRequest& request,
                                    const SaveOptions& options = {});
+
+/// Writes `wholeFile` (a backup's bytes) back into the existing file at
+/// `path`, in place, through the same locked, synced, all-or-nothing write as
+/// a save. The file must be exactly as long as the bytes.
+[[nodiscard]] SaveResult restoreState(const std::string& path, std::span<const std::uint8_t> wholeFile,
+                                      const SaveOptions& options = {});
 
 /// Whether a plan would change any of the bytes a load read. A write that
 /// reaches beyond them counts as a change.

@@ -32,6 +32,7 @@ enum class FileProblem : std::uint8_t {
     Other,
     InUse,                  ///< another program held a lock on the file for the whole wait
     TooShortForItemStorage, ///< long enough for every field, too short to fill the item storage
+    BackupFailed,           ///< the copy a save keeps first could not be made; nothing was written
 };
 
 /// Why a file could not be read or written: the path as given and the reason

@@ -290,4 +290,100 @@ TEST(BackupsHelp, NamesTheCommand)
     EXPECT_NE(run.out.find("quelmar-state backups FILE [--json]"), std::string::npos) << run.out;
 }
 
+// ---------------------------------------------------------------------------
+// set keeps a copy before it changes a file; restore puts one back and keeps
+// what it replaces, so that it can be undone in turn.
+
+TEST(SetKeepsBackups, OneCopyPerChangingSetNoneWithNoBackup)
+{
+    const Scratch scratch;
+    quelmar::fixture::writeSampleState(scratch.state());
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+
+    ASSERT_EQ(runTool({"set", scratch.state(), "char1.level=5"}, scratch.path()).exitStatus, 0);
+    ASSERT_EQ(runTool({"set", scratch.state(), "char1.level=5"}, scratch.path()).exitStatus, 0);
+    ASSERT_EQ(runTool({"set", scratch.state(), "char1.level=6", "--no-backup"}, scratch.path()).exitStatus, 0);
+
+    const std::vector<quelmar::BackupEntry> backups = scratch.store().list(scratch.state());
+    ASSERT_EQ(backups.size(), 1U) << "an unchanging set and --no-backup keep nothing";
+    EXPECT_TRUE(scratch.store().read(backups.front()).bytes == quelmar::fixture::sampleStateBytes());
+}
+
+TEST(SetKeepsBackups, NoCopyNoSave)
+{
+    // The backups folder's place is taken by a file: no copy can be made.
+    const Scratch scratch;
+    quelmar::fixture::writeSampleState(scratch.state());
+    quelmar::fixture::writeBytes(scratch.dataHome() + "/quelmar-editor", Bytes(1, 0));
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+
+    const ToolRun refused = runTool({"set", scratch.state(), "char1.level=5"}, scratch.path());
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.err.find("cannot keep a backup"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--no-backup"), std::string::npos) << refused.err;
+    EXPECT_TRUE(quelmar::fixture::readBytes(scratch.state()) == quelmar::fixture::sampleStateBytes());
+
+    EXPECT_EQ(runTool({"set", scratch.state(), "char1.level=5", "--no-backup"}, scratch.path()).exitStatus, 0);
+}
+
+struct RestoreCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitStatus;
+    int restoredBackup; ///< 1-based among keepThreeBackups' newest first; 0 none
+    const char* mention;
+};
+
+const RestoreCase kRestoreCases[] = {
+    {"Newest", {"restore", "FILE"}, 0, 1, "restored"},
+    {"Oldest", {"restore", "FILE", "--from=3"}, 0, 3, "restored"},
+    {"BeyondTheLast", {"restore", "FILE", "--from=4"}, 1, 0, "there are only 3 backups"},
+    {"NumberZero", {"restore", "FILE", "--from=0"}, 2, 0, "--from takes the number of a backup"},
+    {"NotANumber", {"restore", "FILE", "--from=last"}, 2, 0, "--from takes the number of a backup"},
+    {"OtherOption", {"restore", "FILE", "--json"}, 2, 0, "restore has no option"},
+};
+
+class Restore : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(Restore, PutsTheChosenBackupBackAndKeepsWhatItReplaced)
+{
+    const RestoreCase& row = GetParam();
+    const Scratch scratch;
+    quelmar::fixture::writeSampleState(scratch.state());
+    keepThreeBackups(scratch);
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+    const std::vector<quelmar::BackupEntry> before = scratch.store().list(scratch.state());
+
+    std::vector<std::string> args = row.args;
+    std::ranges::replace(args, std::string("FILE"), scratch.state());
+    const ToolRun run = runTool(args, scratch.path());
+
+    EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
+    EXPECT_NE((run.out + run.err).find(row.mention), std::string::npos) << run.out << run.err;
+    const Bytes now = quelmar::fixture::readBytes(scratch.state());
+    const std::vector<quelmar::BackupEntry> after = scratch.store().list(scratch.state());
+    if (row.restoredBackup == 0) {
+        EXPECT_TRUE(now == quelmar::fixture::sampleStateBytes());
+        EXPECT_EQ(after.size(), before.size());
+        return;
+    }
+    EXPECT_TRUE(now == scratch.store().read(before[static_cast<std::size_t>(row.restoredBackup - 1)]).bytes);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(scratch.store().read(after.front()).bytes == quelmar::fixture::sampleStateBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Restore, testing::ValuesIn(kRestoreCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RestoreRefusal, AFileWithoutBackupsIsLeftAlone)
+{
+    const Scratch scratch;
+    quelmar::fixture::writeSampleState(scratch.state());
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+    const ToolRun run = runTool({"restore", scratch.state()}, scratch.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("there are no backups of this file"), std::string::npos) << run.err;
+    EXPECT_TRUE(quelmar::fixture::readBytes(scratch.state()) == quelmar::fixture::sampleStateBytes());
+}
+
 } // namespace

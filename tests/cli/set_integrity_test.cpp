@@ -74,7 +74,8 @@ TEST(SetIntegrity, AFileAnotherProgramHoldsIsInUseAndUnchanged)
 TEST(SetIntegrity, AFileSizeLimitIsReportedAndTheFileLeftAsItWas)
 {
     // The item storage lies beyond 20 KiB: its write fails under the limit,
-    // and the party's values written just before are put back.
+    // and the party's values written just before are put back. (A backup
+    // would not fit under the limit either, so none is asked for.)
     const ScratchDir dir;
     const std::string path = dir.file("slot.zs1");
     writeSampleState(path);
@@ -82,7 +83,9 @@ TEST(SetIntegrity, AFileSizeLimitIsReportedAndTheFileLeftAsItWas)
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
     const rlimit limited{20 * 1024, previous.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const ToolRun run = runTool(bothRegions(path, "12"), dir.path());
+    std::vector<std::string> args = bothRegions(path, "12");
+    args.push_back("--no-backup");
+    const ToolRun run = runTool(args, dir.path());
     setrlimit(RLIMIT_FSIZE, &previous);
 
     EXPECT_EQ(run.exitStatus, 1) << "killed by SIGXFSZ instead of reporting it";

@@ -1,5 +1,7 @@
 #include "tool_run.h"
 
+#include "state/backup_store.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +36,11 @@ ScratchDir::ScratchDir()
 ScratchDir::~ScratchDir()
 {
     std::error_code ignored;
+    // The backups the tool kept of the files in here go with them, so that
+    // the tests' data folder does not grow with every run.
+    const BackupStore backups(BackupStore::defaultRoot());
+    for (const auto& entry : std::filesystem::directory_iterator(m_path, ignored))
+        std::filesystem::remove_all(backups.folderFor(entry.path().string()), ignored);
     std::filesystem::remove_all(m_path, ignored);
 }
 

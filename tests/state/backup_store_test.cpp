@@ -4,6 +4,7 @@
 #include "sample_state.h"
 #include "state/backup_names.h"
 #include "state/backup_store.h"
+#include "state/save_state.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +461,102 @@ TEST(BackupName, ALongFileNameIsCutWithinTheSystemsLimitAndBetweenCharacters)
 
     EXPECT_NE(backupFolderName("/a/slot.zst"), backupFolderName("/b/slot.zst"));
     EXPECT_EQ(backupFolderName("/a/slot.zst"), backupFolderName("/a/slot.zst"));
+}
+
+// ---------------------------------------------------------------------------
+// Saves and restores that keep backups: a copy of the file as it was, made
+// only when bytes change, and no save at all when the copy cannot be made.
+
+SaveRequest levelEdit(const char* level)
+{
+    SaveRequest request;
+    request.edits.push_back(test::edit("char1.level", level));
+    return request;
+}
+
+TEST(SaveWithBackup, KeepsOneWholeCopyOfWhatTheSaveReplaces)
+{
+    Scratch scratch;
+    BackupStore store(scratch.root);
+    SaveOptions options;
+    options.backups = &store;
+
+    ASSERT_TRUE(saveState(scratch.state, levelEdit("7"), options).ok());
+    const std::vector<BackupEntry> backups = store.list(scratch.state);
+    ASSERT_EQ(backups.size(), 1U);
+    EXPECT_TRUE(store.read(backups.front()).bytes == sampleStateBytes());
+    EXPECT_EQ(namesIn(store.folderFor(scratch.state)).size(), 2U) << "the backup and the note naming the save state";
+
+    // Saves that change nothing, or are refused, keep nothing.
+    EXPECT_TRUE(saveState(scratch.state, levelEdit("7"), options).ok());
+    EXPECT_FALSE(saveState(scratch.state, levelEdit("300"), options).ok());
+    EXPECT_EQ(store.list(scratch.state).size(), 1U);
+}
+
+TEST(SaveWithBackup, LeavesTheTwentyNewestAfterASave)
+{
+    Scratch scratch;
+    BackupStore store(scratch.root);
+    for (int i = 0; i < 25; ++i)
+        ASSERT_FALSE(store.keep(scratch.state, sampleStateBytes(), kNoon + std::chrono::minutes(i)).has_value());
+    SaveOptions options;
+    options.backups = &store;
+    ASSERT_TRUE(saveState(scratch.state, levelEdit("8"), options).ok());
+
+    const std::vector<BackupEntry> backups = store.list(scratch.state);
+    ASSERT_EQ(backups.size(), BackupStore::kKept);
+    EXPECT_GT(backups.front().taken, kNoon + 24min) << "the save's own backup is the newest";
+    EXPECT_EQ(backups.back().taken, kNoon + 6min);
+}
+
+TEST_P(BackupFault, RefusesTheSaveAndLeavesTheFileAsItWas)
+{
+    const FaultCase& row = GetParam();
+    Scratch scratch;
+    FaultyDisk disk(row.fault, row.error);
+    BackupStore store(scratch.root, disk);
+    SaveOptions options;
+    options.backups = &store;
+
+    const SaveResult result = saveState(scratch.state, levelEdit("9"), options);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->problem, FileProblem::BackupFailed);
+    EXPECT_TRUE(result.error->fileUnchanged);
+    EXPECT_NE(result.error->reason.find(std::strerror(row.error)), std::string::npos) << result.error->reason;
+    EXPECT_NE(result.error->reason.find("nothing was written"), std::string::npos) << result.error->reason;
+    EXPECT_TRUE(fixture::readBytes(scratch.state) == sampleStateBytes());
+}
+
+TEST(RestoreState, PutsBackTheExactBytesAndKeepsWhatItReplaces)
+{
+    Scratch scratch;
+    BackupStore store(scratch.root);
+    SaveOptions options;
+    options.backups = &store;
+    ASSERT_TRUE(saveState(scratch.state, levelEdit("11"), options).ok());
+    const Bytes edited = fixture::readBytes(scratch.state);
+    const BackupBytes original = store.read(store.list(scratch.state).front());
+    ASSERT_TRUE(original.ok());
+
+    const SaveResult restored = restoreState(scratch.state, original.bytes, options);
+    ASSERT_TRUE(restored.ok()) << restored.error->reason;
+    EXPECT_TRUE(fixture::readBytes(scratch.state) == sampleStateBytes());
+    // The restore can be undone in turn: what it replaced is now the newest backup.
+    const std::vector<BackupEntry> backups = store.list(scratch.state);
+    ASSERT_EQ(backups.size(), 2U);
+    EXPECT_TRUE(store.read(backups.front()).bytes == edited);
+}
+
+TEST(RestoreState, RefusesAFileOfAnotherLength)
+{
+    Scratch scratch;
+    Bytes shorter = sampleStateBytes();
+    shorter.resize(shorter.size() - 1);
+    const SaveResult result = restoreState(scratch.state, shorter);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_NE(result.error->reason.find("only a file of the same length is restored"), std::string::npos)
+        << result.error->reason;
+    EXPECT_TRUE(fixture::readBytes(scratch.state) == sampleStateBytes());
 }
 
 } // namespace

@@ -331,30 +331,6 @@ TEST(ChangedOnDisk, ASaveOverNewerValuesIsHeldBackWithWhatTheFileHoldsNow)
     EXPECT_EQ(readBytes(path), saved(newer, request));
 }
 
-TEST(BeforeFirstWrite, SeesTheWholeFileOnceAndOnlyWhenBytesChange)
-{
-    test::TempDir dir;
-    const std::string path = dir.path("state.zs1");
-    writeSampleState(path);
-    int calls = 0;
-    SaveOptions options;
-    options.beforeFirstWrite = [&](std::span<const std::uint8_t> whole) -> std::optional<std::string> {
-        ++calls;
-        EXPECT_TRUE(std::ranges::equal(whole, sampleStateBytes()));
-        return "no room for a copy";
-    };
-    const SaveResult refused = saveState(path, everything("8"), options);
-    ASSERT_TRUE(refused.error.has_value());
-    EXPECT_EQ(refused.error->reason, "no room for a copy; nothing was written");
-    EXPECT_EQ(readBytes(path), sampleStateBytes());
-    EXPECT_EQ(calls, 1);
-
-    SaveRequest unchanged;
-    unchanged.edits.push_back(test::edit("char1.level", "42"));
-    EXPECT_TRUE(saveState(path, unchanged, options).ok());
-    EXPECT_EQ(calls, 1);
-}
-
 // ---------------------------------------------------------------------------
 // Whether a save would change what a load read.
 
