@@ -71,30 +71,9 @@ public:
 
     LockOutcome lock(LockKind kind, std::chrono::milliseconds wait) override
     {
-        // An open-file-description lock belongs to this descriptor, not to the
-        // process: two saves in one program exclude each other too, and
-        // closing some other descriptor of the same file does not drop it.
-        struct flock request {};
-        request.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
-        request.l_whence = SEEK_SET; // l_start 0, l_len 0: the whole file, however long
-        const auto giveUp = std::chrono::steady_clock::now() + wait;
-        while (::fcntl(m_fd, F_OFD_SETLK, &request) != 0) {
-            const int error = errno;
-            if (error == EINTR)
-                continue;
-            if (error == EINVAL || error == ENOLCK || error == EOPNOTSUPP) {
-                // The file system keeps no locks (some network and FUSE
-                // ones): editing stays possible, as it was before locks.
-                break;
-            }
-            if (error != EAGAIN && error != EACCES) {
-                m_error = systemMessage(error);
-                return LockOutcome::Failed;
-            }
-            if (std::chrono::steady_clock::now() >= giveUp)
-                return LockOutcome::InUse;
-            std::this_thread::sleep_for(kLockRetry);
-        }
+        const LockOutcome outcome = lockDescriptor(m_fd, kind, wait, m_error);
+        if (outcome != LockOutcome::Locked)
+            return outcome;
         struct stat info {};
         if (::fstat(m_fd, &info) != 0) {
             m_error = systemMessage(errno);
@@ -133,6 +112,35 @@ private:
 };
 
 } // namespace
+
+LockOutcome lockDescriptor(int fd, LockKind kind, std::chrono::milliseconds wait, std::string& error)
+{
+    // An open-file-description lock belongs to this descriptor, not to the
+    // process: two saves in one program exclude each other too, and closing
+    // some other descriptor of the same file does not drop it.
+    struct flock request {};
+    request.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
+    request.l_whence = SEEK_SET; // l_start 0, l_len 0: the whole file, however long
+    const auto giveUp = std::chrono::steady_clock::now() + wait;
+    while (::fcntl(fd, F_OFD_SETLK, &request) != 0) {
+        const int failure = errno;
+        if (failure == EINTR)
+            continue;
+        if (failure == EINVAL || failure == ENOLCK || failure == EOPNOTSUPP) {
+            // The file system keeps no locks (some network and FUSE ones):
+            // editing stays possible, as it was before locks.
+            return LockOutcome::Locked;
+        }
+        if (failure != EAGAIN && failure != EACCES) {
+            error = systemMessage(failure);
+            return LockOutcome::Failed;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return LockOutcome::InUse;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    return LockOutcome::Locked;
+}
 
 OpenedFile openByteFile(const std::string& path, OpenMode mode)
 {

@@ -67,6 +67,11 @@ struct OpenedFile {
     std::string error;              ///< the system's reason when it failed
 };
 
+/// Takes a lock on the whole of an open file, waiting up to `wait` for
+/// another holder; the system's reason goes to `error` on failure. A file
+/// system that keeps no locks counts as locked. ByteFile::lock uses this.
+[[nodiscard]] LockOutcome lockDescriptor(int fd, LockKind kind, std::chrono::milliseconds wait, std::string& error);
+
 /// Opens an existing regular file; never creates one.
 [[nodiscard]] OpenedFile openByteFile(const std::string& path, OpenMode mode);
 

@@ -22,6 +22,9 @@ namespace {
 constexpr int kSkippedExitCode = 77;
 
 const QString kEditorTitle = QStringLiteral("^Quelmar Save State Editor v1\\.0");
+// A question over the editor carries the bare program name; the editor's own
+// title goes on with the file's.
+const QString kQuestionTitle = QStringLiteral("^Quelmar Save State Editor v1\\.0$");
 // Qt's own open-file dialog, titled after the command.
 const QString kOpenDialogTitle = QStringLiteral("^Open$");
 const QString kStateName = QStringLiteral("slot.zst");
@@ -177,12 +180,15 @@ void EditorRoundTripTest::editSaveAndQuitThroughTheWindow()
              qPrintable(QStringLiteral("after Ctrl+S the file is not as expected:\n%1")
                             .arg(differences(expected, fileBytes(statePath)))));
 
-    // An edit after the save, then File > Exit: the program quits at once,
-    // and the edit must not reach the file.
+    // An edit after the save, then File > Exit: the program asks about the
+    // unsaved edit; told to discard it, it quits, and the edit must not
+    // reach the file.
     SESSION_STEP(m_session->click(*window, points.hpLeftBox()));
     SESSION_STEP(m_session->keys({QStringLiteral("ctrl+a")}));
     SESSION_STEP(m_session->type(QStringLiteral("999")));
     SESSION_STEP(m_session->keys({QStringLiteral("alt+f"), QStringLiteral("e")}));
+    SESSION_STEP(m_session->waitForWindow(kQuestionTitle));
+    SESSION_STEP(m_session->keys({QStringLiteral("alt+d")}));
     QVERIFY2(m_editor->waitForFinished(static_cast<int>(kStepBound.count())),
              "File > Exit did not end the editor");
     QCOMPARE(m_editor->exitStatus(), QProcess::NormalExit);

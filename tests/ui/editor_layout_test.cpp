@@ -242,9 +242,10 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QStringList>("shortcuts");
         QTest::newRow("File") << QStringLiteral("mnuFile") << QStringLiteral("&File")
-                              << QStringList{"mnuFileOpen", "mnuFileSave", "mnuFileSep", "mnuFileExit"}
-                              << QStringList{"&Open", "&Save", "", "&Exit"}
-                              << QStringList{"Ctrl+O", "Ctrl+S", "", ""};
+                              << QStringList{"mnuFileOpen", "mnuFileSave", "mnuFileSaveAs", "mnuFileRestoreBackup",
+                                             "mnuFileSep", "mnuFileExit"}
+                              << QStringList{"&Open", "&Save", "Save &As…", "&Restore Backup…", "", "&Exit"}
+                              << QStringList{"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", ""};
         QTest::newRow("Help") << QStringLiteral("mnuHelp") << QStringLiteral("&Help")
                               << QStringList{"mnuFileHelp", "mnuHelpSep", "mnuFileAbout"}
                               << QStringList{"&Help", "", "&About"} << QStringList{"", "", ""};

@@ -45,6 +45,14 @@ inline std::unique_ptr<EditorWindow> shownWindow()
     return window;
 }
 
+/// The title as the desktop shows it: Qt's "[*]" mark of unsaved edits
+/// becomes "*" or nothing.
+inline QString shownTitle(const QWidget* window)
+{
+    QString title = window->windowTitle();
+    return title.replace(QLatin1String("[*]"), window->isWindowModified() ? QLatin1String("*") : QLatin1String(""));
+}
+
 /// The page (picOptions_N) that holds `widget`, or -1.
 inline int pageOf(const QWidget* widget)
 {

@@ -111,6 +111,30 @@ private:
     QList<SeenModal> m_seen;
 };
 
+/// An answer that clicks a message box's button of that object name
+/// ("overwriteButton") or standard caption role.
+inline ModalCatcher::Answer clickButton(const char* name)
+{
+    return [name](QWidget* modal) {
+        if (auto* button = modal->findChild<QAbstractButton*>(QLatin1String(name)))
+            button->click();
+        else
+            ModalCatcher::reject(modal);
+    };
+}
+
+/// An answer that clicks a standard button of a message box (Save, Discard, Cancel).
+inline ModalCatcher::Answer clickStandard(QMessageBox::StandardButton which)
+{
+    return [which](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box && box->button(which))
+            box->button(which)->click();
+        else
+            ModalCatcher::reject(modal);
+    };
+}
+
 /// Everything the user can see or set in the window, by object name, plus
 /// the title and the current file: what a failed command must leave alone.
 using Snapshot = std::map<QString, QString>;

@@ -217,9 +217,11 @@ private slots:
     }
 
     // Check boxes, the item-storage switch, the chosen page and the spell
-    // panes' scroll positions are the user's, not the file's.
+    // panes' scroll positions are the user's, not the file's: loading the
+    // same file again keeps them. (Another file starts without requests.)
     void loadLeavesEverythingElseAlone()
     {
+        QVERIFY(m_window->openFile(m_sample));
         m_window->characterPage(1)->maxExperienceBox()->setChecked(true);
         editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_0"))->setChecked(true);
         QTest::mouseClick(editor_test::control<QPushButton>(m_window.get(), QStringLiteral("Command1")), Qt::LeftButton);
@@ -327,24 +329,24 @@ private slots:
     void titleAndCurrentFile()
     {
         QFETCH(QString, fileName);
-        QCOMPARE(m_window->windowTitle(), kCaption);
+        QCOMPARE(editor_test::shownTitle(m_window.get()), kCaption);
         QCOMPARE(m_window->currentFile(), QString());
         const QString path = m_dir.filePath(fileName);
 
         ModalCatcher catcher;
         QVERIFY(!m_window->openFile(path));
         QCOMPARE(catcher.seen().size(), 1);
-        QCOMPARE(m_window->windowTitle(), kCaption);
+        QCOMPARE(editor_test::shownTitle(m_window.get()), kCaption);
         QCOMPARE(m_window->currentFile(), QString());
 
         quelmar::fixture::writeSampleState(local(path));
         QVERIFY(m_window->openFile(path));
-        QCOMPARE(m_window->windowTitle(), kCaption + QStringLiteral(" - ") + fileName);
+        QCOMPARE(editor_test::shownTitle(m_window.get()), kCaption + QStringLiteral(" - ") + fileName);
         QCOMPARE(m_window->currentFile(), path);
 
         // A later failure keeps the file that loaded last.
         QVERIFY(!m_window->openFile(m_dir.filePath(QStringLiteral("missing.zst"))));
-        QCOMPARE(m_window->windowTitle(), kCaption + QStringLiteral(" - ") + fileName);
+        QCOMPARE(editor_test::shownTitle(m_window.get()), kCaption + QStringLiteral(" - ") + fileName);
         QCOMPARE(m_window->currentFile(), path);
         QCOMPARE(catcher.seen().size(), 2);
     }

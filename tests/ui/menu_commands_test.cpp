@@ -146,7 +146,7 @@ private slots:
         QVERIFY(catcher.seen().front().modal);
         QCOMPARE(filterShown, QStringLiteral("Zsnes Saved State Files (*.zs*)"));
         QCOMPARE(m_window->currentFile(), m_sample);
-        QCOMPARE(m_window->windowTitle(), kCaption + QStringLiteral(" - sample.zst"));
+        QCOMPARE(editor_test::shownTitle(m_window.get()), kCaption + QStringLiteral(" - sample.zst"));
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtPow_0")), QStringLiteral("300"));
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("cboMagic2_0")), QStringLiteral("24-Heal 1"));
         QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == m_before);
@@ -160,7 +160,8 @@ private slots:
     }
 
     // A cancelled dialog loads nothing: not even the file that is open, so
-    // the edits the user has made stay.
+    // the edits the user has made stay (with a file open, after the user
+    // agreed to leave them unsaved).
     void cancelledOpenKeepsEverything()
     {
         QFETCH(bool, fileOpen);
@@ -170,11 +171,11 @@ private slots:
         setFieldText(m_window.get(), QStringLiteral("cboMagic1_0"), QStringLiteral("zz"));
         const Snapshot before = snapshot(m_window.get());
 
-        ModalCatcher catcher;
+        ModalCatcher catcher({clickStandard(QMessageBox::Discard)});
         give(m_window.get(), "mnuFileOpen", Way::Menu);
 
-        QCOMPARE(catcher.seen().size(), 1);
-        QCOMPARE(catcher.seen().front().className, QStringLiteral("QFileDialog"));
+        QCOMPARE(catcher.seen().size(), fileOpen ? 2 : 1);
+        QCOMPARE(catcher.seen().back().className, QStringLiteral("QFileDialog"));
         const QStringList changed = differences(before, snapshot(m_window.get()));
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
         QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == m_before);
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(catcher.seen().size(), 3);
         QCOMPARE(catcher.seen().at(2).text, QStringLiteral("Could not open short.zs3."));
         QCOMPARE(m_window->currentFile(), other);
-        QCOMPARE(m_window->windowTitle(), kCaption + QStringLiteral(" - other.zs2"));
+        QCOMPARE(editor_test::shownTitle(m_window.get()), kCaption + QStringLiteral(" - other.zs2"));
 
         setFieldText(m_window.get(), QStringLiteral("txtPow_0"), QStringLiteral("999"));
         give(m_window.get(), "mnuFileSave", Way::Menu);
@@ -277,10 +278,11 @@ private slots:
     // Exit closes the window and ends the program at once: no question,
     // and unsaved edits are not written. Kept last, since it ends the
     // application's event loop.
+    // With nothing unsaved, Exit asks nothing. (Unsaved edits: see the
+    // unsaved-edits test.)
     void exitQuitsAtOnce()
     {
         QVERIFY(m_window->openFile(m_sample));
-        setFieldText(m_window.get(), QStringLiteral("txtPow_0"), QStringLiteral("999"));
         QSignalSpy aboutToQuit(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
 
         ModalCatcher catcher;

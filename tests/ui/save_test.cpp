@@ -283,10 +283,15 @@ private slots:
         QCOMPARE(itemSwitch->text(), onCaption);
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtHPL_0")), QStringLiteral("2"));
 
-        // Something else puts the old bytes back; the next save, starting
-        // from the values the first one read back, writes the same again.
+        // Something else puts the old bytes back; the next save asks, since
+        // the file changed since it was read back, and once told to
+        // overwrite, writes the same again.
         quelmar::fixture::writeBytes(local(m_sample), m_before);
+        ModalCatcher catcher({clickButton("overwriteButton")});
         QVERIFY(m_window->saveFile());
+        QVERIFY2(catcher.seen().size() == 1 && catcher.seen().front().informativeText.contains(
+                                                   QStringLiteral("Character 1 - HP (left): 2 → 1234")),
+                 qPrintable(catcher.describe() + catcher.seen().value(0).informativeText));
         QCOMPARE(offsetList(changedOffsets(first, quelmar::fixture::readBytes(local(m_sample)))), offsetList({}));
     }
 
@@ -369,7 +374,7 @@ private slots:
         QVERIFY(m_window->saveFile());
         QCOMPARE(storedNumber(quelmar::fixture::readBytes(local(meant)), *quelmar::findFieldByName("char1.power")), 999u);
         QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == decoy);
-        QVERIFY(m_window->windowTitle().endsWith(QLatin1String(" - sample.zst")));
+        QVERIFY(editor_test::shownTitle(m_window.get()).contains(QLatin1String(" - sample.zst")));
     }
 
     void fileChangedSinceOpen_data()

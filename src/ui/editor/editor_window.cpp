@@ -9,16 +9,26 @@
 #include "limited_line_edit.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
+#include "restore_backup_dialog.h"
 #include "reversible_scroll_bar.h"
+#include "save_state_document.h"
 #include "spell_pane.h"
 #include "state/load_state.h"
 #include "state/number_text.h"
 #include "state/save_state.h"
+#include "state/state_copy.h"
+#include "state/state_diff.h"
 #include "tab_strip.h"
 #include "twips.h"
 #include "ui/about/about_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +59,17 @@ constexpr int kPageHeight = 3495;
 constexpr int kLargestByte = 255;
 
 const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
+
+// How long the title says "(saved)" after a save, unless an edit comes first.
+constexpr int kSavedNoteMilliseconds = 4000;
+
+// The save-state files a drop may carry: exactly one local file.
+QString droppedFile(const QMimeData* data)
+{
+    if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    return data->urls().front().toLocalFile();
+}
 
 // The maker's logo in every size the artwork comes in; the 32-pixel one is
 // the icon proper, the others let the desktop pick a sharp one.
@@ -99,6 +120,18 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     m_openFileDialog = new OpenFileDialog(this);
     m_openFileDialog->setObjectName(QStringLiteral("OSdlg"));
     m_openFileDialog->setFilter(QStringLiteral("Zsnes Saved State Files (*.zs*)|*.zs*|"));
+
+    m_document = new SaveStateDocument(this);
+    connect(m_document, &SaveStateDocument::fileChangedOnDisk, this, &EditorWindow::onFileChangedOnDisk);
+    connect(m_document, &SaveStateDocument::loadedBytesChanged, this, &EditorWindow::updateModified);
+    m_savedNoteTimer = new QTimer(this);
+    m_savedNoteTimer->setSingleShot(true);
+    m_savedNoteTimer->setInterval(kSavedNoteMilliseconds);
+    connect(m_savedNoteTimer, &QTimer::timeout, this, [this] {
+        m_savedNoteShown = false;
+        updateTitle();
+    });
+    setAcceptDrops(true);
 
     chainFocusOrder();
     connectHandlers();
@@ -167,6 +200,11 @@ void EditorWindow::createMenus()
     QAction* save = file->addAction(tr("&Save"), this, &EditorWindow::onFileSave);
     save->setObjectName(QStringLiteral("mnuFileSave"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* saveAs = file->addAction(tr("Save &As…"), this, &EditorWindow::onFileSaveAs);
+    saveAs->setObjectName(QStringLiteral("mnuFileSaveAs"));
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QAction* restore = file->addAction(tr("&Restore Backup…"), this, &EditorWindow::onFileRestoreBackup);
+    restore->setObjectName(QStringLiteral("mnuFileRestoreBackup"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exit = file->addAction(tr("&Exit"), this, &EditorWindow::onFileExit);
     exit->setObjectName(QStringLiteral("mnuFileExit"));
@@ -204,6 +242,7 @@ void EditorWindow::connectHandlers()
                 [this, character] { onMagicOrSpeedChanged(character, false); });
     }
     connect(m_battlePage->itemStorageButton(), &QPushButton::clicked, this, &EditorWindow::onItemStorageClicked);
+    FieldControls::watchEdits(this, this, [this] { updateModified(); });
 }
 
 void EditorWindow::centreOnScreen()
@@ -272,6 +311,7 @@ void EditorWindow::onItemStorageClicked()
 {
     QPushButton* button = m_battlePage->itemStorageButton();
     button->setText(button->text() == itemStorageOffCaption() ? itemStorageOnCaption() : itemStorageOffCaption());
+    updateModified();
 }
 
 bool EditorWindow::takesTabFocus(const QWidget* widget) const
@@ -310,6 +350,8 @@ void EditorWindow::keepFocusOnShownPage()
 
 void EditorWindow::onFileOpen()
 {
+    if (!maybeSaveChanges(tr("opening another file")))
+        return;
     // A cancelled dialog loads nothing, so the user's edits stay.
     if (m_openFileDialog->showOpen())
         openFile(m_openFileDialog->fileName());
@@ -320,11 +362,59 @@ void EditorWindow::onFileSave()
     saveFile();
 }
 
+void EditorWindow::onFileSaveAs()
+{
+    if (!m_document->isOpen()) {
+        Messages::showNotice(this, tr("There is no save state to save."),
+                             tr("Open a save state with File > Open first; Save As then writes it, with your "
+                                "changes, into another file."));
+        return;
+    }
+    QFileDialog dialog(this, tr("Save As"), QFileInfo(currentFile()).absolutePath());
+    dialog.setObjectName(QStringLiteral("saveAsDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("Zsnes Saved State Files (*.zs*)"), tr("All files (*)")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        saveFileAs(dialog.selectedFiles().front());
+}
+
+void EditorWindow::onFileRestoreBackup()
+{
+    if (!m_document->isOpen()) {
+        Messages::showNotice(this, tr("There is no save state to restore."),
+                             tr("Open a save state with File > Open first; Restore Backup then lists the copies "
+                                "kept of it before each save."));
+        return;
+    }
+    if (!maybeSaveChanges(tr("restoring a backup")))
+        return;
+    std::vector<BackupChoice> choices;
+    {
+        BusyCursor busy;
+        choices = m_document->backups();
+    }
+    const std::optional<quelmar::BackupEntry> chosen = RestoreBackupDialog::choose(std::move(choices), this);
+    if (!chosen)
+        return;
+    quelmar::SaveResult result;
+    {
+        BusyCursor busy;
+        result = m_document->restore(*chosen);
+    }
+    if (result.error) {
+        Messages::showFileError(this, tr("restore a backup of"), *result.error);
+        return;
+    }
+    // The restored values are the file's now, not edits: the requests go too.
+    FieldControls::resetRequests(this);
+    loadIntoControls(currentFile());
+}
+
 void EditorWindow::onFileExit()
 {
-    // Quits at once, without a question, as the menu promises.
-    close();
-    QApplication::quit();
+    // With nothing unsaved, quits at once, as the menu promises.
+    if (close())
+        QApplication::quit();
 }
 
 void EditorWindow::onHelpAbout()
@@ -332,6 +422,39 @@ void EditorWindow::onHelpAbout()
     if (!m_aboutWindow)
         m_aboutWindow = new AboutWindow(this);
     m_aboutWindow->exec();
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event)
+{
+    if (maybeSaveChanges(tr("closing")))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void EditorWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The question waits until the drop is over: a modal box inside the
+    // drop would hold the dragging program too.
+    QTimer::singleShot(0, this, [this, path] {
+        if (maybeSaveChanges(tr("opening another file")))
+            openFile(path);
+    });
+}
+
+QString EditorWindow::currentFile() const
+{
+    return m_document->path();
 }
 
 bool EditorWindow::openFile(const QString& path)
@@ -345,35 +468,75 @@ bool EditorWindow::openFile(const QString& path)
     // the x beside the link's target, which the system finds and a textual
     // clean-up of the path would miss.
     const QString absolutePath = QDir::current().absoluteFilePath(path);
+    const bool otherFile = absolutePath != currentFile();
     if (!loadIntoControls(absolutePath))
         return false;
-    setCurrentFile(absolutePath);
+    // What was asked for one file is not asked for the next.
+    if (otherFile)
+        FieldControls::resetRequests(this);
     return true;
 }
 
 bool EditorWindow::saveFile()
 {
-    if (m_currentFile.isEmpty()) {
+    if (!m_document->isOpen()) {
         Messages::showNotice(this, tr("There is no save state to save to."),
                              tr("Open a save state with File > Open first; Save then writes your changes into it."));
         return false;
     }
+    if (m_document->isReadOnly()) {
+        if (offerSaveAs(tr("You may not write to this file. Save As writes the save state with your changes "
+                           "into another file, which you then go on editing.")))
+            onFileSaveAs();
+        return false;
+    }
+    const quelmar::SaveRequest request = FieldControls::collectSaveRequest(this);
+    quelmar::StateValues agreed;
+    const quelmar::StateValues* overwrite = nullptr;
+    bool keepBackup = true;
     quelmar::SaveResult result;
-    {
-        BusyCursor busy;
-        result = quelmar::saveState(QFile::encodeName(m_currentFile).toStdString(),
-                                    FieldControls::collectSaveRequest(this));
+    for (;;) {
+        {
+            BusyCursor busy;
+            result = m_document->save(request, overwrite, keepBackup);
+        }
+        if (result.changedOnDisk) {
+            QStringList changes;
+            for (const quelmar::FieldChange& change :
+                 quelmar::changedFields(m_document->loaded().values, *result.changedOnDisk))
+                changes << RestoreBackupDialog::changeText(change);
+            switch (Messages::askAboutChangesOnDisk(this, currentFile(), changes)) {
+            case Messages::ChangedOnDiskChoice::Overwrite:
+                // Written over exactly what the user was shown; a change
+                // after the question is asked about again.
+                agreed = *result.changedOnDisk;
+                overwrite = &agreed;
+                continue;
+            case Messages::ChangedOnDiskChoice::Reload:
+                loadIntoControls(currentFile());
+                return false;
+            case Messages::ChangedOnDiskChoice::Cancel:
+                return false;
+            }
+        }
+        if (keepBackup && result.error && result.error->problem == quelmar::FileProblem::BackupFailed) {
+            if (!Messages::askToSaveWithoutBackup(this, *result.error))
+                return false;
+            keepBackup = false;
+            continue;
+        }
+        break;
     }
     if (!result.refusals.empty()) {
         // The file is untouched and the user's edits stay for correcting.
         QStringList refusals;
         for (const std::string& refusal : result.refusals)
             refusals << QString::fromStdString(refusal);
-        Messages::showRefusedSave(this, m_currentFile, refusals);
+        Messages::showRefusedSave(this, currentFile(), refusals);
         return false;
     }
     if (result.error) {
-        result.error->path = m_currentFile.toStdString();
+        result.error->path = currentFile().toStdString();
         const QString advice = result.error->problem == quelmar::FileProblem::TooShortForItemStorage
                                    ? tr("Switch Max out Item Storage to OFF to save the other values.")
                                    : QString();
@@ -381,7 +544,50 @@ bool EditorWindow::saveFile()
         return false;
     }
     // Show what the file now holds, read back through the same conversions.
-    return loadIntoControls(m_currentFile);
+    if (!loadIntoControls(currentFile()))
+        return false;
+    noteSaved();
+    return true;
+}
+
+bool EditorWindow::saveFileAs(const QString& path)
+{
+    const QString target = QDir::current().absoluteFilePath(path);
+    std::optional<quelmar::FileError> error;
+    {
+        BusyCursor busy;
+        error = quelmar::copyStateFile(QFile::encodeName(currentFile()).toStdString(),
+                                       QFile::encodeName(target).toStdString());
+    }
+    if (error) {
+        Messages::showFileError(this, tr("save a copy as"), *error);
+        return false;
+    }
+    // The copy holds the file as it is now; the save into it still asks if
+    // that differs from what the window loaded.
+    m_document->switchTo(target);
+    updateTitle();
+    return saveFile();
+}
+
+bool EditorWindow::offerSaveAs(const QString& why)
+{
+    return Messages::askToSaveAs(this, currentFile(), why);
+}
+
+bool EditorWindow::maybeSaveChanges(const QString& whatNext)
+{
+    if (!isWindowModified())
+        return true;
+    switch (Messages::askToSaveChanges(this, currentFile(), whatNext)) {
+    case Messages::UnsavedChoice::Save:
+        return saveFile();
+    case Messages::UnsavedChoice::Discard:
+        return true;
+    case Messages::UnsavedChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool EditorWindow::loadIntoControls(const QString& path)
@@ -389,9 +595,9 @@ bool EditorWindow::loadIntoControls(const QString& path)
     quelmar::LoadResult result;
     {
         BusyCursor busy;
-        result = quelmar::loadState(QFile::encodeName(path).toStdString());
+        result = m_document->load(path);
         if (result.ok())
-            FieldControls::showValues(this, result.values);
+            showLoaded(result);
     }
     if (!result.ok()) {
         result.error->path = path.toStdString();
@@ -401,8 +607,58 @@ bool EditorWindow::loadIntoControls(const QString& path)
     return true;
 }
 
-void EditorWindow::setCurrentFile(const QString& path)
+void EditorWindow::showLoaded(const quelmar::LoadResult& loaded)
 {
-    m_currentFile = path;
-    setWindowTitle(path.isEmpty() ? kCaption : kCaption + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    m_showingValues = true;
+    FieldControls::showValues(this, loaded.values);
+    m_showingValues = false;
+    updateModified();
+    updateTitle();
+}
+
+void EditorWindow::onFileChangedOnDisk(const quelmar::LoadResult& now)
+{
+    // Without unsaved edits the window simply follows the game; with them,
+    // the title says so and Save asks what to do.
+    if (isWindowModified()) {
+        updateTitle();
+        return;
+    }
+    m_document->adopt(now);
+    showLoaded(now);
+}
+
+void EditorWindow::updateModified()
+{
+    if (m_showingValues)
+        return;
+    const bool modified = m_document->wouldChange(FieldControls::collectSaveRequest(this));
+    if (modified && m_savedNoteShown) {
+        m_savedNoteShown = false;
+        updateTitle();
+    }
+    setWindowModified(modified);
+}
+
+void EditorWindow::noteSaved()
+{
+    m_savedNoteShown = true;
+    m_savedNoteTimer->start();
+    updateTitle();
+}
+
+void EditorWindow::updateTitle()
+{
+    if (!m_document->isOpen()) {
+        setWindowTitle(kCaption);
+        return;
+    }
+    QString title = kCaption + QStringLiteral(" - ") + QFileInfo(currentFile()).fileName() + QStringLiteral("[*]");
+    if (m_document->isReadOnly())
+        title += tr(" (read-only)");
+    if (m_document->changedOnDisk())
+        title += tr(" (changed on disk)");
+    else if (m_savedNoteShown)
+        title += tr(" (saved)");
+    setWindowTitle(title);
 }

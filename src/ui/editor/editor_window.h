@@ -4,16 +4,20 @@
 // load and save code finds them by object name ("txtHPL_0", "cboMagic2_15").
 #pragma once
 
+#include "state/load_state.h"
+
 #include <QMainWindow>
 
 #include <array>
 
 class AboutWindow;
 class BattlePage;
+class SaveStateDocument;
 class CharacterPage;
 class ContainerPane;
 class OpenFileDialog;
 class QAction;
+class QTimer;
 class TabStrip;
 
 class EditorWindow : public QMainWindow {
@@ -36,24 +40,37 @@ public:
     [[nodiscard]] bool itemStorageOn() const;
 
     /// The save state being edited: the last file that loaded. Empty before that.
-    [[nodiscard]] QString currentFile() const { return m_currentFile; }
+    [[nodiscard]] QString currentFile() const;
+    /// The open file's state beside the window: what was loaded, the watch on it.
+    [[nodiscard]] SaveStateDocument* document() const { return m_document; }
 
     /// Loads a save state into the controls and makes it the current file.
     /// On failure the user is told why and the window stays as it was.
+    /// Asks nothing: the menu commands ask about unsaved edits first.
     bool openFile(const QString& path);
 
     /// Writes the controls back into the current file, in place, and shows
     /// what the file then holds. Nothing is written unless every value can be
-    /// stored; the user is told what was refused or what failed.
+    /// stored; the user is told what was refused or what failed, and asked
+    /// first when the file changed on disk since it was loaded.
     bool saveFile();
+
+    /// Copies the current file to `path` and saves the edits into the copy,
+    /// which becomes the current file.
+    bool saveFileAs(const QString& path);
 
 protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void onFileOpen();
     void onFileSave();
+    void onFileSaveAs();
+    void onFileRestoreBackup();
     void onFileExit();
     void onHelpAbout();
 
@@ -74,13 +91,29 @@ private:
     void keepFocusOnShownPage();
 
     bool loadIntoControls(const QString& path);
-    void setCurrentFile(const QString& path);
+    void showLoaded(const quelmar::LoadResult& loaded);
+    void updateTitle();
+    void updateModified();
+    void onFileChangedOnDisk(const quelmar::LoadResult& now);
+    /// With unsaved edits, asks whether to save them before `whatNext`
+    /// ("closing", "opening another file"); false when the user cancels or
+    /// the save fails.
+    bool maybeSaveChanges(const QString& whatNext);
+    bool saveFileDespiteBackup();
+    bool offerSaveAs(const QString& why);
+    void noteSaved();
 
     TabStrip* m_tabStrip = nullptr;
     std::array<CharacterPage*, 2> m_characterPages{};
     BattlePage* m_battlePage = nullptr;
     OpenFileDialog* m_openFileDialog = nullptr;
     AboutWindow* m_aboutWindow = nullptr;
-    QString m_currentFile;
+    SaveStateDocument* m_document = nullptr;
+    // While values are being put into the controls, their change signals
+    // are not edits of the user's.
+    bool m_showingValues = false;
+    // A short "(saved)" in the title after a save, gone with the next edit.
+    bool m_savedNoteShown = false;
+    QTimer* m_savedNoteTimer = nullptr;
     bool m_placed = false;
 };

@@ -38,6 +38,18 @@ void showSpell(QComboBox* box, std::uint8_t code)
     }
 }
 
+// The check boxes of the constants a save writes on request: the
+// experience of each character and the kill marker of each enemy.
+QList<QCheckBox*> requestBoxes(const QWidget* window)
+{
+    QList<QCheckBox*> boxes;
+    for (const quelmar::Field& field : quelmar::fieldTable()) {
+        if (field.kind == quelmar::FieldKind::Experience || field.kind == quelmar::FieldKind::KillMarker)
+            boxes << control<QCheckBox>(window, field);
+    }
+    return boxes;
+}
+
 bool isTicked(const QWidget* window, const std::string& objectName)
 {
     const auto* box = window->findChild<QCheckBox*>(QString::fromStdString(objectName));
@@ -82,6 +94,26 @@ quelmar::SaveRequest collectSaveRequest(const QWidget* window)
     const auto* itemSwitch = window->findChild<QAbstractButton*>(QStringLiteral("Command1"));
     request.fillItemStorage = itemSwitch && isItemStorageOn(itemSwitch->text());
     return request;
+}
+
+void watchEdits(QWidget* window, QObject* context, const std::function<void()>& onEdit)
+{
+    for (const quelmar::Field* field : quelmar::loadOrder()) {
+        if (field->kind == quelmar::FieldKind::SpellCode)
+            QObject::connect(control<QComboBox>(window, *field), &QComboBox::editTextChanged, context, onEdit);
+        else
+            QObject::connect(control<QLineEdit>(window, *field), &QLineEdit::textChanged, context, onEdit);
+    }
+    for (QCheckBox* box : requestBoxes(window))
+        QObject::connect(box, &QCheckBox::stateChanged, context, onEdit);
+}
+
+void resetRequests(QWidget* window)
+{
+    for (QCheckBox* box : requestBoxes(window))
+        box->setChecked(false);
+    if (auto* itemSwitch = window->findChild<QAbstractButton*>(QStringLiteral("Command1")))
+        itemSwitch->setText(itemStorageOffCaption());
 }
 
 } // namespace FieldControls

@@ -8,6 +8,9 @@
 #include "state/save_state.h"
 #include "state/state_values.h"
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace FieldControls {
@@ -20,5 +23,14 @@ void showValues(QWidget* window, const quelmar::StateValues& values);
 /// What a save should write: every field's text, the kept code of each
 /// "Unknown" spell slot, the check boxes and the item-storage switch.
 [[nodiscard]] quelmar::SaveRequest collectSaveRequest(const QWidget* window);
+
+/// Calls `onEdit` whenever a field's text or a check box changes. (The item
+/// storage switch is a button whose caption is its state; the window calls
+/// `onEdit` itself when it flips it.)
+void watchEdits(QWidget* window, QObject* context, const std::function<void()>& onEdit);
+
+/// Unticks the check boxes and switches the item storage OFF: the requests
+/// made for one file do not carry over to the next.
+void resetRequests(QWidget* window);
 
 } // namespace FieldControls

@@ -5,17 +5,44 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
 
 namespace Messages {
 
 namespace {
 
+const QString kBoxTitle = QStringLiteral("Quelmar Save State Editor v1.0");
+
 void show(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& informativeText)
 {
-    QMessageBox box(icon, QStringLiteral("Quelmar Save State Editor v1.0"), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, kBoxTitle, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("messageBox"));
     box.setInformativeText(informativeText);
     box.exec();
+}
+
+// A question with buttons of the box's own making; tests find them by name.
+QMessageBox* question(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& informativeText)
+{
+    auto* box = new QMessageBox(icon, kBoxTitle, text, QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("messageBox"));
+    box->setInformativeText(informativeText);
+    return box;
+}
+
+QAbstractButton* namedButton(QMessageBox* box, const QString& caption, QMessageBox::ButtonRole role, const char* name)
+{
+    QPushButton* button = box->addButton(caption, role);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QString fileNameOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
 }
 
 QString nativePath(const std::string& path)
@@ -50,6 +77,76 @@ void showRefusedSave(QWidget* parent, const QString& path, const QStringList& re
 void showNotice(QWidget* parent, const QString& text, const QString& informativeText)
 {
     show(parent, QMessageBox::Information, text, informativeText);
+}
+
+UnsavedChoice askToSaveChanges(QWidget* parent, const QString& path, const QString& whatNext)
+{
+    const std::unique_ptr<QMessageBox> box(
+        question(parent, QMessageBox::Warning,
+                 QObject::tr("Save the changes to %1 before %2?").arg(fileNameOf(path), whatNext),
+                 QObject::tr("If you don't save them, your changes are lost.")));
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Save);
+    // Access keys, so that the keyboard answers as fast as the mouse.
+    box->button(QMessageBox::Save)->setText(QObject::tr("&Save"));
+    box->button(QMessageBox::Discard)->setText(QObject::tr("&Discard"));
+    switch (box->exec()) {
+    case QMessageBox::Save:
+        return UnsavedChoice::Save;
+    case QMessageBox::Discard:
+        return UnsavedChoice::Discard;
+    default:
+        return UnsavedChoice::Cancel;
+    }
+}
+
+ChangedOnDiskChoice askAboutChangesOnDisk(QWidget* parent, const QString& path, const QStringList& changes)
+{
+    const std::unique_ptr<QMessageBox> box(question(
+        parent, QMessageBox::Warning,
+        QObject::tr("%1 was changed by another program since you opened it.").arg(fileNameOf(path)),
+        QObject::tr("%1\n\nIt now holds (as loaded → now):\n%2\n\nOverwrite writes all your values over these; "
+                    "Reload shows them instead and discards your changes.")
+            .arg(QDir::toNativeSeparators(path), changes.join(QLatin1Char('\n')))));
+    QAbstractButton* overwrite =
+        namedButton(box.get(), QObject::tr("&Overwrite"), QMessageBox::DestructiveRole, "overwriteButton");
+    QAbstractButton* reload = namedButton(box.get(), QObject::tr("&Reload"), QMessageBox::ResetRole, "reloadButton");
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->exec();
+    if (box->clickedButton() == overwrite)
+        return ChangedOnDiskChoice::Overwrite;
+    if (box->clickedButton() == reload)
+        return ChangedOnDiskChoice::Reload;
+    return ChangedOnDiskChoice::Cancel;
+}
+
+bool askToSaveWithoutBackup(QWidget* parent, const quelmar::FileError& error)
+{
+    const QString reason = QString::fromStdString(error.reason);
+    const std::unique_ptr<QMessageBox> box(question(
+        parent, QMessageBox::Warning,
+        QObject::tr("No backup of %1 could be kept. Save without a backup?").arg(fileNameOf(nativePath(error.path))),
+        QObject::tr("%1\n\n%2.\n\nWithout a backup, this save cannot be undone from File > Restore Backup.")
+            .arg(nativePath(error.path), reason.left(1).toUpper() + reason.mid(1))));
+    QAbstractButton* save = namedButton(box.get(), QObject::tr("Save &Without Backup"), QMessageBox::AcceptRole,
+                                        "saveWithoutBackupButton");
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->exec();
+    return box->clickedButton() == save;
+}
+
+bool askToSaveAs(QWidget* parent, const QString& path, const QString& why)
+{
+    const std::unique_ptr<QMessageBox> box(
+        question(parent, QMessageBox::Warning, QObject::tr("%1 cannot be saved in place.").arg(fileNameOf(path)),
+                 QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(path), why)));
+    QAbstractButton* saveAs = namedButton(box.get(), QObject::tr("Save &As…"), QMessageBox::AcceptRole, "saveAsButton");
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(static_cast<QPushButton*>(saveAs));
+    box->exec();
+    return box->clickedButton() == saveAs;
 }
 
 } // namespace Messages

@@ -24,4 +24,23 @@ void showRefusedSave(QWidget* parent, const QString& path, const QStringList& re
 /// A plain notice, e.g. that there is no file to save to yet.
 void showNotice(QWidget* parent, const QString& text, const QString& informativeText);
 
+enum class UnsavedChoice { Save, Discard, Cancel };
+
+/// Save / Discard / Cancel for unsaved edits, before `whatNext` ("closing").
+[[nodiscard]] UnsavedChoice askToSaveChanges(QWidget* parent, const QString& path, const QString& whatNext);
+
+enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };
+
+/// The file changed on disk since it was loaded: write over the new values,
+/// show them instead (the edits are lost), or do nothing. `changes` name the
+/// fields, one a line.
+[[nodiscard]] ChangedOnDiskChoice askAboutChangesOnDisk(QWidget* parent, const QString& path,
+                                                        const QStringList& changes);
+
+/// The copy a save keeps first could not be made: save anyway, or not.
+[[nodiscard]] bool askToSaveWithoutBackup(QWidget* parent, const quelmar::FileError& error);
+
+/// The file cannot be written: offers Save As, with `why` below.
+[[nodiscard]] bool askToSaveAs(QWidget* parent, const QString& path, const QString& why);
+
 } // namespace Messages

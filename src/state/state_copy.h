@@ -1,0 +1,18 @@
+// Copying a whole save state to another file, for Save As.
+#pragma once
+
+#include "state_values.h"
+
+#include <optional>
+#include <string>
+
+namespace quelmar {
+
+/// Copies the save state at `from` to `to`: reads it whole under a shared
+/// lock, then writes the bytes into `to` under an exclusive lock, synced. A
+/// missing `to` is created (with the usual rights for new files); an existing
+/// one is written in place and cut to the new length, so that its links,
+/// owner and rights stay. Copying a file onto itself leaves it alone.
+[[nodiscard]] std::optional<FileError> copyStateFile(const std::string& from, const std::string& to);
+
+} // namespace quelmar

@@ -1,0 +1,152 @@
+#include "save_state_document.h"
+
+#include "state/backup_store.h"
+#include "state/state_diff.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+// Long enough for a writer to finish a burst of writes, short enough that the
+// window follows the game at once.
+constexpr int kSettleMilliseconds = 150;
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+SaveStateDocument::SaveStateDocument(QObject* parent) : QObject(parent)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMilliseconds);
+    connect(&m_settle, &QTimer::timeout, this, &SaveStateDocument::checkDisk);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &SaveStateDocument::onWatchedPathChanged);
+    // A file replaced by renaming a new one over it (as emulators save) drops
+    // its watch; the folder's watch notices the new file.
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SaveStateDocument::onWatchedPathChanged);
+}
+
+quelmar::LoadResult SaveStateDocument::load(const QString& path)
+{
+    quelmar::LoadResult result = quelmar::loadState(localPath(path));
+    if (!result.ok())
+        return result;
+    switchTo(path);
+    m_loaded = result;
+    return result;
+}
+
+void SaveStateDocument::switchTo(const QString& path)
+{
+    if (path != m_path) {
+        if (!m_watcher.files().isEmpty())
+            m_watcher.removePaths(m_watcher.files());
+        if (!m_watcher.directories().isEmpty())
+            m_watcher.removePaths(m_watcher.directories());
+        m_path = path;
+    }
+    // access() asks with the user's real rights, as the save's open will.
+    m_readOnly = ::access(localPath(path).c_str(), W_OK) != 0;
+    m_changedOnDisk = false;
+    watch();
+}
+
+void SaveStateDocument::adopt(quelmar::LoadResult result)
+{
+    m_loaded = std::move(result);
+    m_changedOnDisk = false;
+}
+
+quelmar::SaveResult SaveStateDocument::save(const quelmar::SaveRequest& request,
+                                            const quelmar::StateValues* overwrite, bool keepBackup) const
+{
+    quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
+    quelmar::SaveOptions options;
+    options.expected = overwrite ? overwrite : &m_loaded.values;
+    if (keepBackup)
+        options.backups = &store;
+    return quelmar::saveState(localPath(m_path), request, options);
+}
+
+std::vector<BackupChoice> SaveStateDocument::backups() const
+{
+    const quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
+    const quelmar::LoadResult now = quelmar::loadState(localPath(m_path));
+    const quelmar::StateValues& current = now.ok() ? now.values : m_loaded.values;
+    std::vector<BackupChoice> choices;
+    for (const quelmar::BackupEntry& entry : store.list(localPath(m_path))) {
+        const quelmar::BackupBytes read = store.read(entry);
+        const std::optional<quelmar::StateValues> values =
+            read.ok() ? quelmar::valuesOfFileBytes(read.bytes) : std::nullopt;
+        if (!values) {
+            choices.push_back({entry, {}, read.ok() ? tr("It is too short for a save state.")
+                                                    : QString::fromStdString(read.error->reason)});
+            continue;
+        }
+        choices.push_back({entry, quelmar::changedFields(*values, current), {}});
+    }
+    return choices;
+}
+
+quelmar::SaveResult SaveStateDocument::restore(const quelmar::BackupEntry& backup) const
+{
+    quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
+    const quelmar::BackupBytes read = store.read(backup);
+    if (!read.ok())
+        return {{}, read.error, std::nullopt, false};
+    quelmar::SaveOptions options;
+    options.backups = &store;
+    return quelmar::restoreState(localPath(m_path), read.bytes, options);
+}
+
+bool SaveStateDocument::wouldChange(const quelmar::SaveRequest& request) const
+{
+    if (!isOpen())
+        return false;
+    const quelmar::SavePlan plan = quelmar::planSave(request);
+    // A text that cannot be stored is still an edit the user has not saved.
+    return !plan.ok() || quelmar::planChangesBytes(plan, m_loaded.bytesRead);
+}
+
+void SaveStateDocument::watch()
+{
+    if (!QFileInfo::exists(m_path))
+        return;
+    if (!m_watcher.files().contains(m_path))
+        m_watcher.addPath(m_path);
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!m_watcher.directories().contains(folder))
+        m_watcher.addPath(folder);
+}
+
+void SaveStateDocument::onWatchedPathChanged()
+{
+    // Our own saves change the file too; they leave the values as loaded, so
+    // the look afterwards finds nothing new.
+    m_settle.start();
+}
+
+void SaveStateDocument::checkDisk()
+{
+    if (!isOpen())
+        return;
+    watch();
+    const quelmar::LoadResult now = quelmar::loadState(localPath(m_path));
+    // A file that is gone or cut short stays the window's business at Save,
+    // which says what is wrong with it.
+    if (!now.ok() || now.bytesRead == m_loaded.bytesRead)
+        return;
+    if (quelmar::changedFields(m_loaded.values, now.values).empty()) {
+        m_loaded.bytesRead = now.bytesRead;
+        emit loadedBytesChanged();
+        return;
+    }
+    m_changedOnDisk = true;
+    emit fileChangedOnDisk(now);
+}
