@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Splitting quelmar-state's arguments into a command, its file and its
 // options. Field names and values are checked later, against the field map.
 #pragma once

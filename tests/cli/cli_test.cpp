@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quelmar-state as a script uses it: the exact bytes `set` leaves, what it
 // refuses (and that a refused or failed run leaves the file alone), what
 // `show` prints, and that `show --json` fed back to `set` restores a file.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb with CPack and checks its fields, dependencies and files.
 # Usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION BINDIR DATADIR
 set -euo pipefail

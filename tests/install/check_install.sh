@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks every installed file.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR VERSION BINDIR DATADIR
 set -euo pipefail

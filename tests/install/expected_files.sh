@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the install checks: what an install must put under its prefix.
 # Usage: source expected_files.sh; expected_files SOURCE_DIR BINDIR DATADIR
 
