@@ -81,7 +81,8 @@ std::string readSetOption(std::string_view arg, CommandLine& command)
     return "unknown option " + quoted(arg);
 }
 
-std::string readShowOption(std::string_view arg, CommandLine& command)
+// Applies one option of `show` or `diff`, which both take only --json.
+std::string readJsonOption(std::string_view verb, std::string_view arg, CommandLine& command)
 {
     if (arg == "--json") {
         command.json = true;
@@ -89,7 +90,7 @@ std::string readShowOption(std::string_view arg, CommandLine& command)
     }
     const std::string_view option = arg.substr(0, arg.find('='));
     if (option == "--max-exp" || option == "--kill" || option == "--fill-items")
-        return "show has no option " + std::string(option);
+        return std::string(verb) + " has no option " + std::string(option);
     return "unknown option " + quoted(arg);
 }
 
@@ -126,23 +127,33 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         command.action = Action::Show;
     else if (verb == "set")
         command.action = Action::Set;
+    else if (verb == "diff")
+        command.action = Action::Diff;
     else
-        return refused("unknown command " + quoted(verb) + "; the commands are show and set");
+        return refused("unknown command " + quoted(verb) + "; the commands are show, set and diff");
     if (positionals.size() < 2)
-        return refused(std::string(verb) + " needs a FILE");
+        return refused(std::string(verb) + (command.action == Action::Diff ? " needs two FILEs" : " needs a FILE"));
     command.path = std::string(positionals[1]);
 
     for (const std::string_view option : options) {
-        std::string error = command.action == Action::Show ? readShowOption(option, command)
-                                                           : readSetOption(option, command);
+        std::string error = command.action == Action::Set ? readSetOption(option, command)
+                                                          : readJsonOption(verb, option, command);
         if (!error.empty())
             return refused(std::move(error));
     }
 
     const auto extras = std::span(positionals).subspan(2);
-    if (command.action == Action::Show) {
-        if (!extras.empty())
-            return refused("show takes one FILE, but " + quoted(extras.front()) + " follows it");
+    if (command.action != Action::Set) {
+        const auto files = std::span(positionals).subspan(1);
+        if (command.action == Action::Diff && files.size() != 2)
+            return refused("diff takes two FILEs, not " + std::to_string(files.size()));
+        for (const std::string_view file : files) {
+            // Several files are shown keyed by path; the same path twice
+            // would give one JSON object two members of one name.
+            if (command.action == Action::Show && std::ranges::count(files, file) > 1)
+                return refused("show names " + quoted(file) + " twice");
+            command.paths.emplace_back(file);
+        }
         return {std::move(command), {}};
     }
     for (const std::string_view arg : extras) {

@@ -16,7 +16,7 @@
 
 namespace quelmar::cli {
 
-enum class Action { Help, Version, Show, Set };
+enum class Action { Help, Version, Show, Set, Diff };
 
 /// One NAME=VALUE argument, split at its first "=".
 struct Assignment {
@@ -26,8 +26,9 @@ struct Assignment {
 
 struct CommandLine {
     Action action = Action::Help;
-    std::string path;
-    bool json = false;                               ///< show: print JSON
+    std::string path;                                ///< the first FILE
+    std::vector<std::string> paths;                  ///< show, diff: every FILE, in the order given
+    bool json = false;                               ///< show, diff: print JSON
     std::vector<Assignment> assignments;             ///< set: in the order given
     std::array<bool, kCharacterCount> maxExperience{}; ///< set: --max-exp
     std::array<bool, kEnemyCount> killEnemy{};         ///< set: --kill

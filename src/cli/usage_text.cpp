@@ -7,24 +7,29 @@ namespace quelmar::cli {
 
 std::string usageText()
 {
-    return R"(Usage: quelmar-state show FILE [--json]
+    return R"(Usage: quelmar-state show FILE... [--json]
        quelmar-state set FILE NAME=VALUE... [--max-exp=1,2] [--kill=1,2,3]
                                             [--fill-items]
+       quelmar-state diff FILE1 FILE2 [--json]
        quelmar-state --help | --version
 
 Reads or changes the values of a Quelmar save state in place.
 
 Commands:
-  show FILE          print every field as NAME=VALUE, one per line; a spell
+  show FILE...       print every field as NAME=VALUE, one per line; a spell
                      slot also shows its list entry:
                      char1.spell3=24 (24-Heal 1)
+                     (several files: each under a heading "==> FILE <==")
     --json           print one JSON object instead, every value an integer
+                     (several files: one object keyed by path)
   set FILE NAME=VALUE...
                      write the named fields; all other bytes stay as they are
     --max-exp=LIST   set the experience of characters 1 and/or 2 to 9999999
     --kill=LIST      mark enemies 1, 2 and/or 3 as killed
     --fill-items     fill the item storage with every item, 99 of each
                      (LIST: numbers separated by commas, e.g. --kill=1,3)
+  diff FILE1 FILE2   print each field that differs as NAME: A -> B
+    --json           print one JSON object of [A, B] pairs instead
 
 Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
   charN.level, charN.magic, charN.speed                  0..255
@@ -40,6 +45,7 @@ valid, and a failed write puts the old bytes back.
 
 Exit status: 0 done, 1 the file could not be read or written (it is
 unchanged), 2 the command line was refused (the file was not touched).
+diff: 0 the same, 1 different, 2 trouble.
 )";
 }
 
