@@ -39,8 +39,10 @@ if [[ $actual != "$expected" ]]; then
 fi
 
 # The distribution's own judgement of the package: any error or warning
-# fails. Informational notes are shown but pass.
-if ! lintian --fail-on error,warning --info "$deb" >"$out/lintian.log" 2>&1; then
+# fails; informational notes pass.
+if [[ -n ${QUELMAR_INSTRUMENTED_BUILD-} ]]; then
+    echo "lintian not run: a sanitizer build's package is never shipped"
+elif ! lintian --fail-on error,warning --info "$deb" >"$out/lintian.log" 2>&1; then
     fail "lintian finds fault with the package:"
     grep -v 'running with root privileges' "$out/lintian.log" >&2 || true
 fi

@@ -62,8 +62,10 @@ while read -r option; do
     has_word "$cli_doc" "$option" || fail "quelmar-state --help lists $option, docs/cli.md does not"
 done < <(options_in <<<"$state_help")
 
-# The editor's help needs no window, but Qt wants a platform to start.
-editor_help=$(QT_QPA_PLATFORM=offscreen "$editor" --help 2>/dev/null)
+# The editor's help needs no window, but Qt wants a platform to start. Only
+# the text matters here; how the editor exits is the editor tests' business
+# (under the sanitizers, Qt's own leaks at exit may change the status).
+editor_help=$(QT_QPA_PLATFORM=offscreen "$editor" --help 2>/dev/null) || true
 [[ -n $editor_help ]] || fail "quelmar-editor --help printed nothing"
 check_page quelmar-editor "$editor_help"
 
