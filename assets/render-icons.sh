@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Re-renders every committed PNG from its SVG source.  Run it after changing
 # the artwork and commit the SVGs and PNGs together.  Needs rsvg-convert
 # (Debian package librsvg2-bin); nothing in the build calls this script.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The least a Qt Widgets program does to put a window like the editor's on
 // screen: a main window of the editor's client size with a two-menu bar and
 // nothing inside. bench/startup.sh times the editor against it.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the core benchmark and prints the ratios core / floor of the medians.
 # Usage: bench/core.sh [BUILD_DIR]   (default build-bench; builds core-bench there)
 set -euo pipefail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Load and save of the sample save state through the core, each beside the
 // least the system needs for the same job: one open, the same reads or
 // writes, one close. The interesting figure is the ratio core / floor, which

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time and peak memory of the editor beside a bare Qt window.
 #
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (defaults: build-bench, 15)

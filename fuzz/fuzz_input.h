@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Splits a fuzzer's input into the small decisions and texts a target needs.
 // Running out of input is not an error: every read then yields zero or empty,
 // so any input, down to none at all, is a valid case.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loading arbitrary bytes of any length, from memory and from a real file,
 // and saving what was loaded straight back.
 //

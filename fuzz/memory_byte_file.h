@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A save state held in memory, whose reads and writes can be told to fail, so
 // that a fuzzer can check what a load or a save leaves behind when the disk
 // refuses part of the work.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The number reader and the hexadecimal helpers on arbitrary text, each
 // checked against the C library doing the same job another way.
 

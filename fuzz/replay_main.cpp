@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs a fuzz target once over each input file, for builds without libFuzzer:
 // the test suite replays the seed corpus and every input that once failed.
 //

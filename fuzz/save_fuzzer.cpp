@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A save on arbitrary texts, check boxes and file troubles: each text's
 // conversion, the plan of writes, and what the file holds afterwards.
 

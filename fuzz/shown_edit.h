@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The text the editor shows for a loaded value, as a save would receive it
 // back when the user changed nothing.
 #pragma once

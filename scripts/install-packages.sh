@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages named in scripts/packages/<list>.txt that are
 # not installed yet. Asks apt nothing when everything is there already.
 set -euo pipefail

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quelmar-state backups: the backups kept of one save state, newest first,
 // each with the fields in which it differs from the file now.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "command_line.h"
 
 #include <algorithm>
@@ -99,8 +102,8 @@ std::string readRestoreOption(std::string_view arg, CommandLine& command)
     return {};
 }
 
-// The options of show and backups, which only read.
-std::string readShowOption(std::string_view verb, std::string_view arg, CommandLine& command)
+// Applies one option of `show`, `diff` or `backups`, which take only --json.
+std::string readJsonOption(std::string_view verb, std::string_view arg, CommandLine& command)
 {
     if (arg == "--json") {
         command.json = true;
@@ -145,28 +148,40 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         command.action = Action::Show;
     else if (verb == "set")
         command.action = Action::Set;
+    else if (verb == "diff")
+        command.action = Action::Diff;
     else if (verb == "backups")
         command.action = Action::Backups;
     else if (verb == "restore")
         command.action = Action::Restore;
     else
-        return refused("unknown command " + quoted(verb) + "; the commands are show, set, backups and restore");
+        return refused("unknown command " + quoted(verb) + "; the commands are show, set, diff, backups and restore");
     if (positionals.size() < 2)
-        return refused(std::string(verb) + " needs a FILE");
+        return refused(std::string(verb) + (command.action == Action::Diff ? " needs two FILEs" : " needs a FILE"));
     command.path = std::string(positionals[1]);
 
     for (const std::string_view option : options) {
         std::string error = command.action == Action::Set       ? readSetOption(option, command)
                             : command.action == Action::Restore ? readRestoreOption(option, command)
-                                                                : readShowOption(verb, option, command);
+                                                                : readJsonOption(verb, option, command);
         if (!error.empty())
             return refused(std::move(error));
     }
 
     const auto extras = std::span(positionals).subspan(2);
     if (command.action != Action::Set) {
-        if (!extras.empty())
+        const auto files = std::span(positionals).subspan(1);
+        if (command.action == Action::Diff && files.size() != 2)
+            return refused("diff takes two FILEs, not " + std::to_string(files.size()));
+        if ((command.action == Action::Backups || command.action == Action::Restore) && !extras.empty())
             return refused(std::string(verb) + " takes one FILE, but " + quoted(extras.front()) + " follows it");
+        for (const std::string_view file : files) {
+            // Several files are shown keyed by path; the same path twice
+            // would give one JSON object two members of one name.
+            if (command.action == Action::Show && std::ranges::count(files, file) > 1)
+                return refused("show names " + quoted(file) + " twice");
+            command.paths.emplace_back(file);
+        }
         return {std::move(command), {}};
     }
     for (const std::string_view arg : extras) {

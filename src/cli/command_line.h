@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Splitting quelmar-state's arguments into a command, its file and its
 // options. Field names and values are checked later, against the field map.
 #pragma once
@@ -13,7 +16,7 @@
 
 namespace quelmar::cli {
 
-enum class Action { Help, Version, Show, Set, Backups, Restore };
+enum class Action { Help, Version, Show, Set, Diff, Backups, Restore };
 
 /// One NAME=VALUE argument, split at its first "=".
 struct Assignment {
@@ -23,8 +26,9 @@ struct Assignment {
 
 struct CommandLine {
     Action action = Action::Help;
-    std::string path;
-    bool json = false;                               ///< show, backups: print JSON
+    std::string path;                                ///< the first FILE
+    std::vector<std::string> paths;                  ///< show, diff: every FILE, in the order given
+    bool json = false;                               ///< show, diff, backups: print JSON
     std::vector<Assignment> assignments;             ///< set: in the order given
     std::array<bool, kCharacterCount> maxExperience{}; ///< set: --max-exp
     std::array<bool, kEnemyCount> killEnemy{};         ///< set: --kill

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Turning NAME=VALUE arguments into the edits a save takes.
 //
 // The editor forgives what people type into a text box ("12abc" is 12); a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How quelmar-state reports a file it could not read or write, and where it
 // keeps backups.
 #pragma once

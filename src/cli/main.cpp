@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quelmar-state: the editor's load and save for scripts.
 #include "backups_command.h"
 #include "command_line.h"
+#include "diff_command.h"
 #include "exit_status.h"
 #include "restore_command.h"
 #include "set_command.h"
@@ -29,6 +33,8 @@ ExitStatus run(const CommandLine& command)
         return runShow(command, std::cout, std::cerr);
     case Action::Set:
         return runSet(command, std::cerr);
+    case Action::Diff:
+        return runDiff(command, std::cout, std::cerr);
     case Action::Backups:
         return runBackups(command, std::cout, std::cerr);
     case Action::Restore:
@@ -53,11 +59,12 @@ int main(int argc, char* argv[])
     }
     ExitStatus status = run(*parsed.command);
     // A script that redirects the output to a full disk must not be told
-    // that everything was printed.
+    // that everything was printed; for diff, not even that the files differ.
     std::cout.flush();
-    if (!std::cout && status == ExitStatus::Success) {
+    const bool isDiff = parsed.command->action == Action::Diff;
+    if (!std::cout && (status == ExitStatus::Success || isDiff)) {
         std::cerr << kProgramName << ": cannot write the output\n";
-        status = ExitStatus::FileError;
+        status = isDiff ? ExitStatus::Trouble : ExitStatus::FileError;
     }
     return static_cast<int>(status);
 }

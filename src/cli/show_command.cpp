@@ -1,5 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "show_command.h"
 
+#include "json_text.h"
 #include "usage_text.h"
 #include "state/load_state.h"
 #include "state/spell_list.h"
@@ -16,21 +20,9 @@ std::string spellText(std::int64_t code)
     return std::string(index ? spellList()[static_cast<std::size_t>(*index)].text : kUnknownSpellText);
 }
 
-} // namespace
-
-std::string valuesAsText(const StateValues& values)
-{
-    std::string text;
-    for (const FieldValue& value : values.fields) {
-        text += value.field->name + "=" + std::to_string(value.value);
-        if (value.field->kind == FieldKind::SpellCode)
-            text += " (" + spellText(value.value) + ")";
-        text += "\n";
-    }
-    return text;
-}
-
-std::string valuesAsJson(const StateValues& values)
+// The values as a JSON object whose members stand `indent` spaces in and
+// whose closing brace stands two spaces less, without a final line end.
+std::string jsonObject(const StateValues& values, const std::string& indent)
 {
     // Field names are plain ASCII without quotes or backslashes, so they
     // need no escaping.
@@ -38,7 +30,54 @@ std::string valuesAsJson(const StateValues& values)
     const char* separator = "\n";
     for (const FieldValue& value : values.fields) {
         text += separator;
-        text += "  \"" + value.field->name + "\": " + std::to_string(value.value);
+        text += indent + "\"" + value.field->name + "\": " + std::to_string(value.value);
+        separator = ",\n";
+    }
+    text += "\n" + indent.substr(2) + "}";
+    return text;
+}
+
+} // namespace
+
+std::string shownValue(const Field& field, std::int64_t value)
+{
+    std::string text = std::to_string(value);
+    if (field.kind == FieldKind::SpellCode)
+        text += " (" + spellText(value) + ")";
+    return text;
+}
+
+std::string valuesAsText(const StateValues& values)
+{
+    std::string text;
+    for (const FieldValue& value : values.fields)
+        text += value.field->name + "=" + shownValue(*value.field, value.value) + "\n";
+    return text;
+}
+
+std::string valuesAsJson(const StateValues& values)
+{
+    return jsonObject(values, "  ") + "\n";
+}
+
+std::string filesAsText(std::span<const ShownFile> files)
+{
+    std::string text;
+    for (const ShownFile& file : files) {
+        if (!text.empty())
+            text += "\n";
+        text += "==> " + file.path + " <==\n" + valuesAsText(file.values);
+    }
+    return text;
+}
+
+std::string filesAsJson(std::span<const ShownFile> files)
+{
+    std::string text = "{";
+    const char* separator = "\n";
+    for (const ShownFile& file : files) {
+        text += separator;
+        text += "  " + jsonString(file.path) + ": " + jsonObject(file.values, "    ");
         separator = ",\n";
     }
     text += "\n}\n";
@@ -47,12 +86,25 @@ std::string valuesAsJson(const StateValues& values)
 
 ExitStatus runShow(const CommandLine& command, std::ostream& out, std::ostream& err)
 {
-    const LoadResult loaded = loadState(command.path);
-    if (!loaded.ok()) {
-        err << kProgramName << ": " << loaded.error->path << ": " << loaded.error->reason << "\n";
-        return ExitStatus::FileError;
+    // Every file is loaded before anything is printed, so that a script
+    // never reads half an answer as a whole one.
+    std::vector<ShownFile> files;
+    bool allLoaded = true;
+    for (const std::string& path : command.paths) {
+        LoadResult loaded = loadState(path);
+        if (!loaded.ok()) {
+            err << kProgramName << ": " << loaded.error->path << ": " << loaded.error->reason << "\n";
+            allLoaded = false;
+            continue;
+        }
+        files.push_back({path, std::move(loaded.values)});
     }
-    out << (command.json ? valuesAsJson(loaded.values) : valuesAsText(loaded.values));
+    if (!allLoaded)
+        return ExitStatus::FileError;
+    if (files.size() == 1)
+        out << (command.json ? valuesAsJson(files.front().values) : valuesAsText(files.front().values));
+    else
+        out << (command.json ? filesAsJson(files) : filesAsText(files));
     return ExitStatus::Success;
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quelmar-state show: every loaded field, one per line or as one JSON object.
 #pragma once
 
@@ -5,19 +8,39 @@
 #include "exit_status.h"
 #include "state/state_values.h"
 
+#include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 
 namespace quelmar::cli {
 
-/// "name=value" lines in load order; a spell slot also shows its list entry,
-/// "char1.spell3=24 (24-Heal 1)", or "(Unknown)" for a code without one.
+/// One file's values, for showing several files at once.
+struct ShownFile {
+    std::string path;
+    StateValues values;
+};
+
+/// A value as `show` prints it: the number, and for a spell slot also its
+/// list entry, "24 (24-Heal 1)", or "(Unknown)" for a code without one.
+[[nodiscard]] std::string shownValue(const Field& field, std::int64_t value);
+
+/// "name=value" lines in load order, each value as shownValue() gives it.
 [[nodiscard]] std::string valuesAsText(const StateValues& values);
 
 /// One flat JSON object in load order, every value an integer (spells as codes).
 [[nodiscard]] std::string valuesAsJson(const StateValues& values);
 
-/// Loads the file and prints its values to `out`; problems go to `err`.
+/// Each file's lines under a heading "==> PATH <==", a blank line between files.
+[[nodiscard]] std::string filesAsText(std::span<const ShownFile> files);
+
+/// One JSON object with a member per file, keyed by its path as given, each
+/// holding the object valuesAsJson() prints.
+[[nodiscard]] std::string filesAsJson(std::span<const ShownFile> files);
+
+/// Loads every file and prints their values to `out` (one file as a plain
+/// list or object, several under their paths); problems go to `err`, and
+/// nothing is printed unless every file loaded.
 [[nodiscard]] ExitStatus runShow(const CommandLine& command, std::ostream& out, std::ostream& err);
 
 } // namespace quelmar::cli

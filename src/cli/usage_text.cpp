@@ -1,12 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "usage_text.h"
 
 namespace quelmar::cli {
 
 std::string usageText()
 {
-    return R"(Usage: quelmar-state show FILE [--json]
+    return R"(Usage: quelmar-state show FILE... [--json]
        quelmar-state set FILE NAME=VALUE... [--max-exp=1,2] [--kill=1,2,3]
                                             [--fill-items] [--no-backup]
+       quelmar-state diff FILE1 FILE2 [--json]
        quelmar-state backups FILE [--json]
        quelmar-state restore FILE [--from=N]
        quelmar-state --help | --version
@@ -14,10 +18,12 @@ std::string usageText()
 Reads or changes the values of a Quelmar save state in place.
 
 Commands:
-  show FILE          print every field as NAME=VALUE, one per line; a spell
+  show FILE...       print every field as NAME=VALUE, one per line; a spell
                      slot also shows its list entry:
                      char1.spell3=24 (24-Heal 1)
+                     (several files: each under a heading "==> FILE <==")
     --json           print one JSON object instead, every value an integer
+                     (several files: one object keyed by path)
   set FILE NAME=VALUE...
                      write the named fields; all other bytes stay as they are
     --max-exp=LIST   set the experience of characters 1 and/or 2 to 9999999
@@ -25,6 +31,8 @@ Commands:
     --fill-items     fill the item storage with every item, 99 of each
                      (LIST: numbers separated by commas, e.g. --kill=1,3)
     --no-backup      save without keeping a copy of the file first
+  diff FILE1 FILE2   print each field that differs as NAME: A -> B
+    --json           print one JSON object of [A, B] pairs instead
   backups FILE       list the backups kept of the file, newest first and
                      numbered from 1, each with its time and the fields in
                      which it differs from the file now:
@@ -55,7 +63,7 @@ newest of each.
 
 Exit status: 0 done, 1 the file or a backup could not be read or written (the
 message says whether the file was left as it was), 2 the command line was
-refused (the file was not touched).
+refused (the file was not touched). diff: 0 the same, 1 different, 2 trouble.
 )";
 }
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The system calls that put a backup on the disk.
 //
 // The backup store writes through this small interface rather than straight

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How backups are named on disk: one folder per save state, one file per
 // backup, named by the time it was taken.
 #pragma once

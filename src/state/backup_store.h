@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Copies of save states as they were before a save changed them, kept in the
 // user's data folder so that a save gone wrong can be undone.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Byte-positioned access to a file that already exists.
 //
 // Loading and saving go through this small interface rather than straight to

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fixed byte positions of a Quelmar save state that the editor knows about.
 //
 // The editor does not parse the emulator's save-state format: it only knows

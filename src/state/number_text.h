@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How the editor reads numbers that users type, and the hexadecimal helpers
 // that turn stored words into what the editor shows.
 //

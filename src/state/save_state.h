@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writing the editor's values back into a save state, in place.
 //
 // A save is all or nothing. Every text is converted and checked first; if any

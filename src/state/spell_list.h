@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The spells a character can hold, as the game stores them and as the editor
 // lists them. Each entry's text begins with the code the game stores for it,
 // which is how a chosen entry turns back into its code when saving.

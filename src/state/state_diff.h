@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which fields two save states hold different values in: what `diff`, the
 // backup list and the editor's "changed on disk" question all show.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The About window over its owner: centred on it at every opening, and
 // blocking it while open.
 #include "ui/about/about_window.h"

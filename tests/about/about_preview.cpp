@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shows the About window over a plain stand-in for the editor window, for
 // looking at it by eye and for taking the screenshot in docs/.
 #include "ui/about/about_window.h"

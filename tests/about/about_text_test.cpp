@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The maker's note has a fixed shape: its line lengths, CR LF line ends and
 // the web address that the editor window shows as well.
 #include "ui/about/about_text.h"

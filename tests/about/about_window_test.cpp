@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The About window as the user sees it: layout, colours, the read-only note
 // and the picture.
 #include "ui/about/about_text.h"

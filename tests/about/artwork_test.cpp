@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The artwork as the program and the packaging use it: each picture at its
 // size, with a transparent background.
 #include <QImage>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where the About window lands relative to its owner, including owners near
 // or past the edge of the screen.
 #include "ui/about/window_placement.h"

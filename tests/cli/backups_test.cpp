@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quelmar-state backups: what it lists for a file with backups kept in a
 // scratch data folder, in both forms and two time zones, and what it refuses.
 // Listing never writes: the file and the data folder stay as they were.

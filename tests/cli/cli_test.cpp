@@ -1,6 +1,10 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quelmar-state as a script uses it: the exact bytes `set` leaves, what it
 // refuses (and that a refused or failed run leaves the file alone), what
-// `show` prints, and that `show --json` fed back to `set` restores a file.
+// `show` prints for one file or several, what `diff` reports, and that
+// `show --json` fed back to `set` restores a file.
 #include "tool_run.h"
 
 #include "sample_state.h"
@@ -214,7 +218,12 @@ const RefusalCase kRefusalCases[] = {
     {"NothingToSet", {"set", "FILE"}, FileKind::Sample, 2, {"set"}},
     {"SetWithoutFile", {"set"}, FileKind::Sample, 2, {"needs a FILE"}},
     {"ShowWithKill", {"show", "FILE", "--kill=1"}, FileKind::Sample, 2, {"--kill"}},
-    {"ShowWithTwoFiles", {"show", "FILE", "char1.level=1"}, FileKind::Sample, 2, {"char1.level=1"}},
+    // show takes several files, so an assignment after it is a file name.
+    {"ShowWithAnAssignmentForAFile", {"show", "FILE", "char1.level=1"}, FileKind::Sample, 1, {"char1.level=1"}},
+    {"ShowOfOneFileTwice", {"show", "FILE", "--json", "FILE"}, FileKind::Sample, 2, {"FILE", "twice"}},
+    {"DiffWithOneFile", {"diff", "FILE"}, FileKind::Sample, 2, {"two FILEs"}},
+    {"DiffWithThreeFiles", {"diff", "FILE", "FILE", "FILE"}, FileKind::Sample, 2, {"two FILEs"}},
+    {"DiffWithKill", {"diff", "FILE", "FILE", "--kill=1"}, FileKind::Sample, 2, {"diff", "--kill"}},
     {"UnknownCommand", {"patch", "FILE"}, FileKind::Sample, 2, {"patch"}},
     {"NoCommand", {}, FileKind::Sample, 2, {"command"}},
     // The command line is judged before the file is looked at.
@@ -532,6 +541,223 @@ TEST_P(RoundTrip, ShowJsonThenSetRestoresEveryByte)
 
 INSTANTIATE_TEST_SUITE_P(Cli, RoundTrip, testing::ValuesIn(kRoundTripCases),
                          [](const auto& info) { return rowName(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// show with several files: each under its path, or one JSON object keyed by
+// path. Nothing is printed unless every file loads.
+
+// The sample's JSON object as it stands inside the several-file object.
+std::string nestedSampleJson()
+{
+    std::string nested = std::regex_replace(std::string(kSampleJson), std::regex("\n(.)"), "\n  $1");
+    nested.pop_back(); // the object's own line end; the outer object places it
+    return nested;
+}
+
+struct SeveralShowCase {
+    const char* name;
+    std::vector<std::string> fileNames; ///< each gets a copy of the sample
+    bool json;
+    std::string expected;               ///< "PATH1", "PATH2" stand for the paths
+};
+
+const SeveralShowCase kSeveralShowCases[] = {
+    {"TextUnderHeadings", {"slot.zst", "slot.zs1"}, false,
+     std::string("==> PATH1 <==\n") + kSampleText + "\n==> PATH2 <==\n" + kSampleText},
+    {"JsonKeyedByPath", {"slot.zst", "slot.zs1"}, true,
+     "{\n  \"PATH1\": " + nestedSampleJson() + ",\n  \"PATH2\": " + nestedSampleJson() + "\n}\n"},
+    // A path is any text the system allows; as a JSON key it must be escaped.
+    {"JsonKeyEscaped", {"slot.zst", "say \"hi\"\\.zs2"}, true,
+     "{\n  \"PATH1\": " + nestedSampleJson() + ",\n  \"PATH2\": " + nestedSampleJson() + "\n}\n"},
+};
+
+std::string jsonEscaped(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"((["\\]))"), "\\$1");
+}
+
+class ShowSeveral : public testing::TestWithParam<SeveralShowCase> {};
+
+TEST_P(ShowSeveral, PrintsEachFileUnderItsPath)
+{
+    const SeveralShowCase& row = GetParam();
+    const ScratchDir dir;
+    std::vector<std::string> args = {"show"};
+    std::string expected = row.expected;
+    for (std::size_t i = 0; i < row.fileNames.size(); ++i) {
+        const std::string path = dir.file(row.fileNames[i]);
+        quelmar::fixture::writeSampleState(path);
+        args.push_back(path);
+        const std::string placeholder = "PATH" + std::to_string(i + 1);
+        expected.replace(expected.find(placeholder), placeholder.size(), row.json ? jsonEscaped(path) : path);
+    }
+    if (row.json)
+        args.push_back("--json");
+
+    const ToolRun run = runTool(args, dir.path());
+
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ShowSeveral, testing::ValuesIn(kSeveralShowCases),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+TEST(ShowSeveral, NothingPrintedWhenOneFileCannotBeRead)
+{
+    const ScratchDir dir;
+    const std::string good = makeFile(dir, FileKind::Sample);
+    const std::string missing = dir.file("gone.zst");
+
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args = {"show", good, missing};
+        if (json)
+            args.push_back("--json");
+        const ToolRun run = runTool(args, dir.path());
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// diff: the fields in which two files differ, in load order; exit status 0
+// for the same values, 1 for different ones, 2 for trouble. Neither file is
+// ever written.
+
+enum class DiffSecond {
+    Sample,         ///< the sample with `patches` applied
+    EveryField,     ///< every loaded field's bytes changed
+    Missing,
+    Short,
+};
+
+struct DiffCase {
+    const char* name;
+    DiffSecond second;
+    std::vector<Patch> patches;
+    bool json;
+    int exitStatus;
+    const char* expected; ///< the whole output; nullptr when checked apart
+};
+
+const DiffCase kDiffCases[] = {
+    {"SameFiles", DiffSecond::Sample, {}, false, 0, ""},
+    {"SameFilesJson", DiffSecond::Sample, {}, true, 0, "{}\n"},
+    // Only the loaded fields count, not the item storage or other bytes.
+    {"SameFieldsOtherBytesApart", DiffSecond::Sample, {{1, {0xAA}}, {22548, {7, 7}}, {11162, {1}}}, false, 0, ""},
+    {"OneFieldApart", DiffSecond::Sample, {{10710, {99}}}, false, 1, "char1.level: 42 -> 99\n"},
+    {"OneFieldApartJson", DiffSecond::Sample, {{10710, {99}}}, true, 1, "{\n  \"char1.level\": [42, 99]\n}\n"},
+    {"SpellSlotShownWithEntries", DiffSecond::Sample, {{10742, {24}}}, false, 1,
+     "char1.spell3: 12 (12-F Bird) -> 24 (24-Heal 1)\n"},
+    {"SpellSlotJsonAsCodes", DiffSecond::Sample, {{10742, {200}}}, true, 1, "{\n  \"char1.spell3\": [12, 200]\n}\n"},
+    {"NegativeGold", DiffSecond::Sample, {{10732, {0xFF, 0xFF, 0xFF, 0xFF}}}, false, 1, "gold: 9999999 -> -1\n"},
+    {"InLoadOrder", DiffSecond::Sample, {{11160, {0, 0}}, {10732, {0, 0, 0, 0}}, {10806, {1}}, {10710, {1}}}, false,
+     1, "char1.level: 42 -> 1\nchar2.level: 255 -> 1\nenemy3.hp: 65535 -> 0\ngold: 9999999 -> 0\n"},
+    {"EveryFieldApart", DiffSecond::EveryField, {}, false, 1, nullptr},
+    {"EveryFieldApartJson", DiffSecond::EveryField, {}, true, 1, nullptr},
+    {"SecondMissing", DiffSecond::Missing, {}, false, 2, ""},
+    {"SecondMissingJson", DiffSecond::Missing, {}, true, 2, ""},
+    {"SecondTooShort", DiffSecond::Short, {}, false, 2, ""},
+};
+
+class Diff : public testing::TestWithParam<DiffCase> {};
+
+TEST_P(Diff, ReportsTheFieldsThatDiffer)
+{
+    const DiffCase& row = GetParam();
+    const ScratchDir dir;
+    const std::string first = dir.file("first.zst");
+    const std::string second = dir.file("second.zs1");
+    const Bytes sample = quelmar::fixture::sampleStateBytes();
+    quelmar::fixture::writeBytes(first, sample);
+    Bytes secondBytes;
+    switch (row.second) {
+    case DiffSecond::Sample:
+        secondBytes = patched(sample, row.patches);
+        break;
+    case DiffSecond::EveryField:
+        secondBytes = scrambledFields(sample);
+        break;
+    case DiffSecond::Missing:
+        break;
+    case DiffSecond::Short:
+        secondBytes = Bytes(sample.begin(), sample.begin() + 11160);
+        break;
+    }
+    if (row.second != DiffSecond::Missing)
+        quelmar::fixture::writeBytes(second, secondBytes);
+    std::vector<std::string> args = {"diff", first, second};
+    if (row.json)
+        args.push_back("--json");
+
+    const ToolRun run = runTool(args, dir.path());
+
+    EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
+    if (row.expected) {
+        EXPECT_EQ(run.out, row.expected);
+    }
+    if (row.exitStatus == 2) {
+        EXPECT_NE(run.err.find(second), std::string::npos) << run.err;
+    } else {
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(quelmar::fixture::readBytes(first), sample);
+    if (row.second == DiffSecond::Missing) {
+        EXPECT_FALSE(fs::exists(second)) << "a missing file was created";
+    } else {
+        EXPECT_EQ(quelmar::fixture::readBytes(second), secondBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Diff, testing::ValuesIn(kDiffCases),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+// With every field apart, the output names every field once, in load order,
+// in both forms.
+TEST(Diff, EveryFieldNamedInLoadOrder)
+{
+    const ScratchDir dir;
+    const std::string first = dir.file("first.zst");
+    const std::string second = dir.file("second.zst");
+    quelmar::fixture::writeSampleState(first);
+    quelmar::fixture::writeBytes(second, scrambledFields(quelmar::fixture::sampleStateBytes()));
+
+    std::vector<std::string> expectedNames;
+    for (const quelmar::Field* field : quelmar::loadOrder())
+        expectedNames.push_back(field->name);
+    const std::pair<const char*, std::regex> forms[] = {
+        {"text", std::regex(R"re((?:^|\n)([a-z0-9_.]+): -?[0-9]+(?: \([^)]*\))? -> -?[0-9]+)re")},
+        {"json", std::regex(R"re(\n  "([a-z0-9_.]+)": \[-?[0-9]+, -?[0-9]+\])re")},
+    };
+    for (const auto& [form, line] : forms) {
+        std::vector<std::string> args = {"diff", first, second};
+        if (std::string(form) == "json")
+            args.push_back("--json");
+        const std::string out = runTool(args, dir.path()).out;
+        std::vector<std::string> names;
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+            names.push_back((*it)[1].str());
+        EXPECT_EQ(names, expectedNames) << form << ":\n" << out;
+    }
+}
+
+TEST(Diff, OutputThatCannotBeWrittenIsTrouble)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    const ScratchDir dir;
+    const std::string first = dir.file("first.zst");
+    const std::string second = dir.file("second.zst");
+    quelmar::fixture::writeSampleState(first);
+    quelmar::fixture::writeBytes(second, patched(quelmar::fixture::sampleStateBytes(), {{10710, {1}}}));
+
+    const ToolRun run = runTool({"diff", first, second}, dir.path(), "/dev/full");
+
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("output"), std::string::npos) << run.err;
+}
 
 // ---------------------------------------------------------------------------
 // --help and --version, which win over anything else on the line.

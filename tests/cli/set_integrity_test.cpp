@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quelmar-state set against what a real desktop does to a file: another run
 // at the same time, another program holding the file, and a file-size limit
 // that makes the item storage's write fail.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The built editor in a real X window, driven as a user would drive it: File
 // > Open through the dialog, a click on the "Character 2" tab, a new HP typed
 // into its box, "Max Exp. Points" ticked, Ctrl+S, one more edit left unsaved,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Takes the README's screenshots of the built editor on a private X server:
 // the window with the sample save state loaded, and the same with the About
 // window open over it. Usage: take-screenshots OUTPUT_FOLDER

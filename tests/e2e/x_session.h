@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A private X server for driving the real editor: an Xvfb of its own on a
 // free display, the programs started on it, and xdotool acting as the user.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Exponents at the limits of a 64-bit integer. The reader once added such an
 // exponent to the number's magnitude in 64 bits, which overflowed: a typed
 // "1e9223372036854775807" then read as 0 and a save stored gold 0 instead of

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks every installed file.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR VERSION BINDIR DATADIR
 set -euo pipefail
 build_dir=$1 source_dir=$2 version=$3 bindir=$4 datadir=$5
 here=$(dirname "$0")
 source "$here/expected_files.sh"
-require_tools desktop-file-validate xmllint update-mime-database gio od ldd
+require_tools desktop-file-validate xmllint update-mime-database gio od ldd appstreamcli
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -60,6 +62,14 @@ entry_value() { sed -n "s/^$1=//p" "$desktop"; }
 [[ ";$(entry_value Categories)" == *";Game;"* ]] || fail "Categories lacks Game"
 [[ ";$(entry_value Categories)" == *";Utility;"* ]] || fail "Categories lacks Utility"
 [[ $(entry_value MimeType) == "application/x-quelmar-save-state;" ]] || fail "MimeType is '$(entry_value MimeType)'"
+
+# Software-centre metadata: accepted with no error and no warning, checked
+# against the launcher entry beside it, and describing this release.
+metainfo=$prefix/$datadir/metainfo/example.quelmar_editors.quelmar_editor.metainfo.xml
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate:"$'\n'"$report"
+report=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree:"$'\n'"$report"
+release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")
+[[ $release == "$version" ]] || fail "the metainfo's latest release is '$release', not $version"
 
 # File type: well-formed, accepted by the desktop's database builder, and
 # classifying files the way users expect.

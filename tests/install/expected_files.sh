@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the install checks: what an install must put under its prefix.
 # Usage: source expected_files.sh; expected_files SOURCE_DIR BINDIR DATADIR
 
@@ -10,6 +12,12 @@ expected_files() {
         echo "$bindir/quelmar-editor"
         echo "$bindir/quelmar-state"
         echo "$datadir/applications/quelmar-editor.desktop"
+        echo "$datadir/bash-completion/completions/quelmar-state"
+        echo "$datadir/doc/quelmar-editor/changelog.gz"
+        echo "$datadir/doc/quelmar-editor/copyright"
+        echo "$datadir/man/man1/quelmar-editor.1.gz"
+        echo "$datadir/man/man1/quelmar-state.1.gz"
+        echo "$datadir/metainfo/example.quelmar_editors.quelmar_editor.metainfo.xml"
         echo "$datadir/mime/packages/quelmar-editor.xml"
         local png
         for png in "$icons"/hicolor/*/apps/quelmar-editor.png; do

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The backup store on a real disk: what a kept copy holds, which save states
 // share a history, the order and the pruning of backups, and that every way a
 // copy can fail leaves neither a backup nor a temporary file behind.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The field table against the game's layout, written out here independently:
 // a wrong position would silently corrupt users' save states.
 #include "state/field_map.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loading: every field of the sample, the encodings at their edges, and files
 // that cannot be loaded. A load must never change, or create, the file.
 #include "sample_state.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How typed text becomes a number, and the hexadecimal helpers behind the
 // loaded words.
 #include "state/number_text.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A write that fails part-way through a save. Whichever write fails, the file
 // must end as it began, and the user must hear about it; when even putting
 // the old bytes back fails, the message must say the file may be damaged,

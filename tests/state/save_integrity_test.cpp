@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a save must survive besides a failing disk: a signal in the middle,
 // another program writing at the same time or holding the file, a file cut
 // short after it was opened, and a file the emulator saved again since the

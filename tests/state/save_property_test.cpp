@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Random saves against random files. Each generated text carries the outcome
 // it was built to have (its bytes, or a refusal), so the expectation comes
 // from how the text was made, not from running the same conversion twice.

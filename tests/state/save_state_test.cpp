@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving, byte for byte: what each text and request stores, what is refused,
 // and which files a save will not touch. Every case compares the whole file,
 // so a stray write anywhere fails it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The spell list and the mapping between stored codes and list entries. A
 // wrong mapping shows the player the wrong spell and writes it back on save.
 #include "state/save_state.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which fields two save states disagree on, read from whole files in memory.
 #include "sample_state.h"
 #include "state/state_diff.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Helpers shared by the core's tests: scratch folders, a watch on what the
 // system sees happen to a file, and files that fail on purpose.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The small adapters between Qt and the editor's handlers: the open-file
 // dialog's filter notation and kept file name, key-down codes, and the
 // scroll bar whose right end is below its left end.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The editor window as it opens: every control's kind, place, caption or
 // limit and first state, the menus and the dialog settings, and whether the
 // chosen font lets every caption show whole in the tiny layout.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Magic and speed are held to at most 255; the item-storage button switches
 // between its two captions.
 #include "editor_test_support.h"

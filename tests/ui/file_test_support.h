@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Helpers for the widget tests of opening, saving and the menu commands:
 // answering the modal windows a command opens, taking a picture of every
 // control's state, and comparing files byte by byte.

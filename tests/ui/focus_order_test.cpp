@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The order in which Tab and Shift+Tab visit the controls of each page.
 #include "editor_test_support.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening a save state: every control shows the stored value, nothing else
 // in the window moves, and a file that can't be loaded is reported once and
 // changes nothing.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The File and Help menus: Open through the dialog, Save, Exit, Help and
 // About, chosen from the menu or by their shortcuts.
 #include "file_test_support.h"

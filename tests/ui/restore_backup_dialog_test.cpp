@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Restore Backup dialog on its own: what each row says, and which backup
 // each way of closing it hands back. The time zone is fixed by the test's
 // environment (TZ), so the times shown are known.

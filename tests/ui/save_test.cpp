@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving: the edited values go into the open file in place and are read
 // back; a value that can't be stored stops the whole save with the user's
 // edits kept; a file that changed since it was opened is reported.

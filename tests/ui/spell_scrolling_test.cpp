@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Each character's scroll bar moves that character's spell pane sideways,
 // so that all sixteen slots can be reached in the narrow page.
 #include "editor_test_support.h"

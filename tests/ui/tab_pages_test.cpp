@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Choosing a tab puts the other pages away; Ctrl+Tab steps to the next tab.
 #include "editor_test_support.h"
 

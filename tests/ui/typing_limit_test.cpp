@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Typing limits stop the user, never the program: a loaded value longer than
 // its box's limit shows whole, and the user still can't make it longer.
 #include "editor_test_support.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fonts of the About window.  Both ask for a tall, heavy display face first
 // and fall back to free faces that Debian ships, so the window keeps its
 // character on machines without the display face.

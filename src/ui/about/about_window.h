@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The About window: the program's name, the maker's logo and the maker's note,
 // white on black, in a small fixed-size modal window.
 #pragma once

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page of the current battle: each enemy's HP with its "Kill it for me"
 // box, the party's gold, the item-storage switch and the maker's address.
 #pragma once

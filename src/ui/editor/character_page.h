@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page of one party character: level, HP, MP, guard, power, magic, speed,
 // the "Max Exp. Points" box, the spell pane and the scroll bar that moves it.
 // Both characters' pages have the same layout; index 0 is Character 1.

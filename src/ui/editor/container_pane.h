@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A plain container whose position is set in twips and read back in twips.
 //
 // Pages and spell panes are moved by their left edge only; keeping the twips

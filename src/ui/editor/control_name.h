@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Controls that repeat per character, enemy, page or spell slot share a name
 // and are told apart by an index; the save code finds them by that pair.
 #pragma once

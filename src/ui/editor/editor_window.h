@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's main window: a tab strip over three stacked pages (one per
 // party character, one for the current battle), the File and Help menus and
 // the open-file dialog. The controls themselves hold the edited values; the

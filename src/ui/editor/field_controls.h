@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Moves values between the editor window's controls and the save-state core.
 //
 // Controls are found by the object name the core gives each field

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The item-storage switch keeps its state in its caption: "Max out Item
 // Storage", then spaces that push the state word to the button's right-hand
 // end, then "OFF" or "ON"; both captions are 59 characters long.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Key-down notifications in the form the editor's handlers test them: a
 // numeric key code (9 for Tab, 65 for A) and a shift state of bit flags.
 #pragma once

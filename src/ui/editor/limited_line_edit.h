@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A line edit whose length limit stops the user, never the program.
 //
 // QLineEdit::setMaxLength also cuts text set with setText(): a loaded value

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one way the editor tells the user that something failed: the text says
 // what failed, the informative text says why.
 #pragma once

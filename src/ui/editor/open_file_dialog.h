@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's open-file dialog: a filter written as "description|pattern|"
 // pairs, a modal showOpen(), and the chosen path kept between commands, so
 // that Save writes to the file that Open chose.

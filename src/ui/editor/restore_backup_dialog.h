@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Restore Backup…: the backups kept of the open save state, newest
 // first, each with the fields in which it differs from the file now. The
 // dialog only lets the user choose one; the window restores it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A horizontal scroll bar whose value at the right end may be below its value
 // at the left end (0 on the left, -1500 on the right), with the two
 // notifications the editor's scrolling code listens to, each carrying the

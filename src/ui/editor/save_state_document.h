@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The save state open in the editor: its path, what was loaded from it, and
 // a watch on the file, so that the window can tell whether a save would
 // change anything and whether another program (the emulator saving the slot

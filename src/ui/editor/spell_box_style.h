@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The application's style with a narrower drop-down button for the spell
 // boxes: they are only 81 pixels wide, and the usual button takes almost a
 // quarter of that and would leave the longer spell names cut off.

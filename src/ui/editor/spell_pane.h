@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One character's sixteen spell slots: editable combo boxes in four columns
 // of four, numbered down each column. The pane is wider than its page and is
 // moved sideways by the page's scroll bar.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A row of tabs over a framed area, numbered from 1, telling its owner when a
 // tab has been chosen and which keys went down while it had the focus.
 //

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's layout is drawn up in twips (1/1440 inch); at 96 dots per inch
 // fifteen of them make one pixel. Positions stay in twips wherever code reads
 // them back, and become pixels only when a widget is placed.
