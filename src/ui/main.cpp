@@ -1,14 +1,25 @@
 // SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "state/signal_hold.h"
 #include "ui/editor/editor_window.h"
+#include "ui/editor/termination_signals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+    // Before any thread exists, so that every thread Qt starts inherits the
+    // block: the signals are then read in the event loop (below), never in
+    // the middle of a save. A file-size limit fails a write instead of
+    // killing the program, so the save puts the old bytes back and says so.
+    quelmar::blockTerminationSignals();
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quelmar-editor"));
     QApplication::setApplicationVersion(QStringLiteral(QUELMAR_VERSION));
@@ -32,6 +43,11 @@ int main(int argc, char* argv[])
 
     EditorWindow window;
     window.show();
+    // A logout or Ctrl-C ends the program between two commands; unsaved
+    // edits are lost as with any program the session ends, the file never
+    // half written.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QCoreApplication::quit);
     // A file given at start opens as File > Open would, once the window is
     // up, so that an error message has the window to sit on.
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty())

@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,12 +116,13 @@ private:
     QList<SeenModal> m_seen;
 };
 
-/// An answer that clicks a message box's button of that object name
-/// ("overwriteButton") or standard caption role.
-inline ModalCatcher::Answer clickButton(const char* name)
+/// An answer that clicks a button of that object name ("overwriteButton");
+/// with no name, or no such button, the window is rejected.
+inline ModalCatcher::Answer clickButton(const QString& name)
 {
     return [name](QWidget* modal) {
-        if (auto* button = modal->findChild<QAbstractButton*>(QLatin1String(name)))
+        auto* button = name.isEmpty() ? nullptr : modal->findChild<QAbstractButton*>(name);
+        if (button)
             button->click();
         else
             ModalCatcher::reject(modal);
@@ -137,6 +140,53 @@ inline ModalCatcher::Answer clickStandard(QMessageBox::StandardButton which)
             ModalCatcher::reject(modal);
     };
 }
+
+/// An answer that chooses a file in a file dialog, as a user would by typing
+/// its name, and confirms it.
+inline ModalCatcher::Answer choose(const QString& path)
+{
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            ModalCatcher::reject(modal);
+            return;
+        }
+        dialog->selectFile(path);
+        // QFileDialog hides accept(); through QDialog it still checks the choice.
+        static_cast<QDialog*>(dialog)->accept();
+    };
+}
+
+/// Notes the request to quit that the application receives as an event.
+class QuitWatcher : public QObject {
+public:
+    QuitWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    [[nodiscard]] bool requested() const { return m_requested; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+            m_requested = true;
+        return false;
+    }
+
+private:
+    bool m_requested = false;
+};
+
+/// Saves keep backups in the user's data folder: each test program keeps
+/// them in a folder of its own, removed when it ends, never the real one.
+class PrivateDataHome {
+public:
+    PrivateDataHome() { qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path())); }
+    [[nodiscard]] QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+inline const PrivateDataHome privateDataHome;
 
 /// Everything the user can see or set in the window, by object name, plus
 /// the title and the current file: what a failed command must leave alone.

@@ -19,21 +19,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
 
-// Chooses a file in the open-file dialog, as a user would by typing its name.
-ModalCatcher::Answer choose(const QString& path)
-{
-    return [path](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (!dialog) {
-            ModalCatcher::reject(modal);
-            return;
-        }
-        dialog->selectFile(path);
-        // QFileDialog hides accept(); through QDialog it still checks the choice.
-        static_cast<QDialog*>(dialog)->accept();
-    };
-}
-
 // How a command is given: by its menu entry or by its shortcut key.
 enum class Way { Menu, Shortcut };
 
@@ -54,24 +39,6 @@ void addWays()
     QTest::newRow("menu") << static_cast<int>(Way::Menu);
     QTest::newRow("shortcut") << static_cast<int>(Way::Shortcut);
 }
-
-// Notes the request to quit that the application receives as an event.
-class QuitWatcher : public QObject {
-public:
-    QuitWatcher() { QCoreApplication::instance()->installEventFilter(this); }
-    [[nodiscard]] bool requested() const { return m_requested; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
-            m_requested = true;
-        return false;
-    }
-
-private:
-    bool m_requested = false;
-};
 
 QStringList filesIn(const QTemporaryDir& dir)
 {

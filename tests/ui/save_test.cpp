@@ -290,7 +290,7 @@ private slots:
         // the file changed since it was read back, and once told to
         // overwrite, writes the same again.
         quelmar::fixture::writeBytes(local(m_sample), m_before);
-        ModalCatcher catcher({clickButton("overwriteButton")});
+        ModalCatcher catcher({clickButton(QStringLiteral("overwriteButton"))});
         QVERIFY(m_window->saveFile());
         QVERIFY2(catcher.seen().size() == 1 && catcher.seen().front().informativeText.contains(
                                                    QStringLiteral("Character 1 - HP (left): 2 → 1234")),
