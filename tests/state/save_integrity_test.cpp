@@ -48,6 +48,14 @@ std::vector<std::uint8_t> saved(std::vector<std::uint8_t> before, const SaveRequ
     return before;
 }
 
+// A copy of the sample in a folder of its own.
+struct SampleFile {
+    test::TempDir dir;
+    std::string path = dir.path("state.zs1");
+
+    SampleFile() { writeSampleState(path); }
+};
+
 // Another open of the same file holding a lock, as another program would.
 class LockHolder {
 public:
@@ -138,9 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, SaveSignalTest, testing::ValuesIn(kSignalCases),
 
 TEST(SaveLock, AnotherSaveInTheMiddleOfOneIsToldTheFileIsInUse)
 {
-    test::TempDir dir;
-    const std::string path = dir.path("state.zs1");
-    writeSampleState(path);
+    const SampleFile sample;
+    const std::string& path = sample.path;
     const SaveRequest first = everything("5");
     const SaveRequest second = everything("9");
 
@@ -165,9 +172,8 @@ TEST(SaveLock, AFailedSaveNeverUndoesAnotherOne)
     // The first save's item storage write fails; while it is under way the
     // second save must wait, and run only after the first has put its old
     // bytes back, so that the second save is what the file ends with.
-    test::TempDir dir;
-    const std::string path = dir.path("state.zs1");
-    writeSampleState(path);
+    const SampleFile sample;
+    const std::string& path = sample.path;
     const SaveRequest second = everything("9");
 
     std::thread secondSave;
@@ -225,9 +231,8 @@ class HeldLockTest : public testing::TestWithParam<HeldLockCase> {};
 
 TEST_P(HeldLockTest, RefusesTheSaveAsInUseAndWritesNothing)
 {
-    test::TempDir dir;
-    const std::string path = dir.path("state.zs1");
-    writeSampleState(path);
+    const SampleFile sample;
+    const std::string& path = sample.path;
     const LockHolder holder(path, GetParam().held);
     ASSERT_TRUE(holder.locked());
 
@@ -266,9 +271,8 @@ class CutShortTest : public testing::TestWithParam<CutCase> {};
 
 TEST_P(CutShortTest, IsRefusedNotExtended)
 {
-    test::TempDir dir;
-    const std::string path = dir.path("state.zs1");
-    writeSampleState(path);
+    const SampleFile sample;
+    const std::string& path = sample.path;
     OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
     ASSERT_NE(opened.file, nullptr);
     ASSERT_EQ(::truncate(path.c_str(), GetParam().length), 0);
@@ -287,9 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, CutShortTest, testing::ValuesIn(kCutCases),
 
 TEST(CutShort, AReadPastTheNewEndFailsInsteadOfWaiting)
 {
-    test::TempDir dir;
-    const std::string path = dir.path("state.zs1");
-    writeSampleState(path);
+    const SampleFile sample;
+    const std::string& path = sample.path;
     OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
     ASSERT_NE(opened.file, nullptr);
     ASSERT_EQ(::truncate(path.c_str(), 11000), 0);
@@ -303,9 +306,8 @@ TEST(CutShort, AReadPastTheNewEndFailsInsteadOfWaiting)
 
 TEST(ChangedOnDisk, ASaveOverNewerValuesIsHeldBackWithWhatTheFileHoldsNow)
 {
-    test::TempDir dir;
-    const std::string path = dir.path("state.zs1");
-    writeSampleState(path);
+    const SampleFile sample;
+    const std::string& path = sample.path;
     const LoadResult loaded = loadState(path);
     ASSERT_TRUE(loaded.ok());
 

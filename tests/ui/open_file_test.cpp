@@ -343,6 +343,24 @@ private slots:
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtGP")), shownGold);
     }
 
+    // A file whose every field changed is named in ten lines and a count.
+    void manyChangesOnDiskAreCounted()
+    {
+        QVERIFY(m_window->openFile(m_sample));
+        setFieldText(m_window.get(), QStringLiteral("txtLevel_0"), QStringLiteral("43"));
+        Bytes changed = quelmar::fixture::sampleStateBytes();
+        for (const quelmar::Field* field : quelmar::loadOrder())
+            changed[static_cast<std::size_t>(field->offset())] ^= 0x01;
+        quelmar::fixture::writeBytes(local(m_sample), changed);
+
+        ModalCatcher catcher;
+        QVERIFY(!m_window->saveFile());
+        SeenModal box;
+        QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
+        QVERIFY2(box.informativeText.contains(QStringLiteral("\nand 44 more\n")), qPrintable(box.informativeText));
+        QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == changed);
+    }
+
     // With nothing unsaved the window follows the file, also when it is
     // replaced by renaming a new file over it, again and again.
     void followsTheFileWhileNothingIsUnsaved()

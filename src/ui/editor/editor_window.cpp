@@ -63,6 +63,9 @@ constexpr int kLargestByte = 255;
 
 const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
 
+// A question about changes on disk names this many fields, then counts the rest.
+constexpr std::size_t kChangesNamed = 10;
+
 // How long the title says "(saved)" after a save, unless an edit comes first.
 constexpr int kSavedNoteMilliseconds = 4000;
 
@@ -504,10 +507,13 @@ bool EditorWindow::saveFile()
             result = m_document->save(request, overwrite, keepBackup);
         }
         if (result.changedOnDisk) {
+            const std::vector<quelmar::FieldChange> changed =
+                quelmar::changedFields(m_document->loaded().values, *result.changedOnDisk);
             QStringList changes;
-            for (const quelmar::FieldChange& change :
-                 quelmar::changedFields(m_document->loaded().values, *result.changedOnDisk))
-                changes << RestoreBackupDialog::changeText(change);
+            for (std::size_t i = 0; i < changed.size() && i < kChangesNamed; ++i)
+                changes << RestoreBackupDialog::changeText(changed[i]);
+            if (changed.size() > kChangesNamed)
+                changes << tr("and %n more", nullptr, static_cast<int>(changed.size() - kChangesNamed));
             switch (Messages::askAboutChangesOnDisk(this, currentFile(), changes)) {
             case Messages::ChangedOnDiskChoice::Overwrite:
                 // Written over exactly what the user was shown; a change
