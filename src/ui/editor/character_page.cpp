@@ -75,7 +75,8 @@ constexpr int kScrollLargeStep = 200;
 
 } // namespace
 
-CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(parent), m_character(character)
+CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidget* parent)
+    : ContainerPane(parent), m_character(character)
 {
     setObjectName(arrayElementName(u"picOptions", character));
     const auto page = static_cast<std::size_t>(character);
@@ -101,7 +102,7 @@ CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(par
     m_maxExperience->setGeometry(pixels(kMaxExperienceBox));
     m_tabStops.append({kMaxExperienceTabOrder[page], m_maxExperience});
 
-    m_spellPane = new SpellPane(character, this);
+    m_spellPane = new SpellPane(character, spellList, this);
     m_spellPane->setTwipsGeometry(0, kSpellPaneTop, kSpellPaneWidth[page], kSpellPaneHeight);
     for (int slot = 0; slot < SpellPane::kSlotCount; ++slot)
         m_tabStops.append({kFirstSlotTabOrder[page] - slot, m_spellPane->slotBox(slot)});

@@ -9,6 +9,7 @@
 #include <QList>
 
 class LimitedLineEdit;
+class QAbstractItemModel;
 class QCheckBox;
 class ReversibleScrollBar;
 class SpellPane;
@@ -16,8 +17,9 @@ class SpellPane;
 class CharacterPage : public ContainerPane {
     Q_OBJECT
 public:
-    /// The page of character 0 or 1, named "picOptions_0" or "picOptions_1".
-    explicit CharacterPage(int character, QWidget* parent = nullptr);
+    /// The page of character 0 or 1, named "picOptions_0" or "picOptions_1";
+    /// its spell slots list `spellList`, which the page does not own.
+    CharacterPage(int character, QAbstractItemModel* spellList, QWidget* parent = nullptr);
 
     [[nodiscard]] int character() const { return m_character; }
 

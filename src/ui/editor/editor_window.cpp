@@ -10,6 +10,7 @@
 #include "message_box.h"
 #include "open_file_dialog.h"
 #include "reversible_scroll_bar.h"
+#include "spell_list_model.h"
 #include "spell_pane.h"
 #include "state/load_state.h"
 #include "state/number_text.h"
@@ -50,10 +51,13 @@ constexpr int kLargestByte = 255;
 
 const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
 
-// The maker's logo in every size the artwork comes in; the 32-pixel one is
-// the icon proper, the others let the desktop pick a sharp one.
+// The maker's logo in the sizes a window icon is drawn at (title bar, task
+// bar, window switcher); the 32-pixel one is the icon proper. Every size is
+// decoded and sent to the window system before the window shows, so the
+// 256-pixel artwork, which would take most of that time, is left to the
+// installed icon theme, where desktops look for large icons.
 const char* const kIconPaths[] = {":/quelmar/logo-16.png", ":/quelmar/logo.png", ":/quelmar/logo-48.png",
-                                  ":/quelmar/logo-64.png", ":/quelmar/logo-256.png"};
+                                  ":/quelmar/logo-64.png"};
 
 // The layout is tiny (287 x 280 pixels), so its font is chosen to fit it: a
 // narrow face at a fixed pixel size, the same on any screen resolution.
@@ -140,8 +144,11 @@ void EditorWindow::createPages(QWidget* central)
     m_tabStrip->addTab(tr("Character 2"));
     m_tabStrip->addTab(tr("Battle"));
 
+    // One list for all spell slots of both pages; it outlives them, being
+    // the window's child and created after the client area that holds them.
+    auto* spellList = new SpellListModel(this);
     for (int character = 0; character < 2; ++character)
-        m_characterPages[static_cast<std::size_t>(character)] = new CharacterPage(character, central);
+        m_characterPages[static_cast<std::size_t>(character)] = new CharacterPage(character, spellList, central);
     m_battlePage = new BattlePage(central);
     // Pages take the colour of the framed area they lie on.
     QPalette pagePalette = central->palette();
