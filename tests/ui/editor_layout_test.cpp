@@ -244,7 +244,7 @@ private slots:
         QTest::newRow("File") << QStringLiteral("mnuFile") << QStringLiteral("&File")
                               << QStringList{"mnuFileOpen", "mnuFileSave", "mnuFileSep", "mnuFileExit"}
                               << QStringList{"&Open", "&Save", "", "&Exit"}
-                              << QStringList{"Ctrl+O", "Ctrl+S", "", ""};
+                              << QStringList{"Ctrl+O", "Ctrl+S", "", "Ctrl+Q"};
         QTest::newRow("Help") << QStringLiteral("mnuHelp") << QStringLiteral("&Help")
                               << QStringList{"mnuFileHelp", "mnuHelpSep", "mnuFileAbout"}
                               << QStringList{"&Help", "", "&About"} << QStringList{"", "", ""};

@@ -100,6 +100,7 @@ private slots:
     {
         QCOMPARE(menuAction(m_window.get(), "mnuFileOpen")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QCOMPARE(menuAction(m_window.get(), "mnuFileSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(menuAction(m_window.get(), "mnuFileExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
     void saveBeforeOpen_data() { addWays(); }
@@ -277,8 +278,11 @@ private slots:
     // Exit closes the window and ends the program at once: no question,
     // and unsaved edits are not written. Kept last, since it ends the
     // application's event loop.
+    void exitQuitsAtOnce_data() { addWays(); }
+
     void exitQuitsAtOnce()
     {
+        QFETCH(int, way);
         QVERIFY(m_window->openFile(m_sample));
         setFieldText(m_window.get(), QStringLiteral("txtPow_0"), QStringLiteral("999"));
         QSignalSpy aboutToQuit(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
@@ -286,7 +290,7 @@ private slots:
         ModalCatcher catcher;
         QuitWatcher quit;
         QTimer::singleShot(0, m_window.get(), [&] {
-            menuAction(m_window.get(), "mnuFileExit")->trigger();
+            give(m_window.get(), "mnuFileExit", static_cast<Way>(way));
             // Had Exit not asked the application to quit, the loop would
             // run on; end it here so that the test fails instead of hanging.
             if (!quit.requested())

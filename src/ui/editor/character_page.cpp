@@ -115,11 +115,28 @@ CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidg
     m_scrollBar->setPageStep(kScrollLargeStep);
     m_scrollBar->setGeometry(pixels(kScrollBarBox));
     m_tabStops.append({kScrollBarTabOrder[page], m_scrollBar});
+
+    connect(m_spellPane, &SpellPane::slotFocused, this, &CharacterPage::scrollSlotIntoView);
 }
 
 LimitedLineEdit* CharacterPage::textBox(QStringView arrayName) const
 {
     return findChild<LimitedLineEdit*>(arrayElementName(arrayName, m_character), Qt::FindDirectChildrenOnly);
+}
+
+void CharacterPage::scrollSlotIntoView(int slot)
+{
+    // A slot that takes the focus must show whole, or the user would type
+    // into a box they cannot see. The bar moves, and the pane follows it as
+    // it follows any other move of the bar. A slot already in view stays put.
+    const int scrolled = m_scrollBar->scrollValue();
+    const int left = scrolled + SpellPane::slotLeftTwips(slot);
+    const int right = scrolled + SpellPane::slotRightTwips(slot);
+    const int margin = SpellPane::slotMarginTwips();
+    if (left < 0)
+        m_scrollBar->setScrollValue(scrolled - left + margin);
+    else if (right > widthTwips())
+        m_scrollBar->setScrollValue(scrolled - (right - widthTwips()) - margin);
 }
 
 void CharacterPage::wheelEvent(QWheelEvent* event)

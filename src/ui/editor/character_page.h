@@ -39,6 +39,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void scrollSlotIntoView(int slot);
+
     int m_character = 0;
     LimitedLineEdit* m_magic = nullptr;
     LimitedLineEdit* m_speed = nullptr;

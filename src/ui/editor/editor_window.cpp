@@ -5,10 +5,10 @@
 #include "character_page.h"
 #include "field_controls.h"
 #include "item_storage_caption.h"
-#include "key_down.h"
 #include "limited_line_edit.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
+#include "page_shortcuts.h"
 #include "reversible_scroll_bar.h"
 #include "spell_list_model.h"
 #include "spell_pane.h"
@@ -106,6 +106,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
 
     chainFocusOrder();
     connectHandlers();
+    addPageShortcuts(this, m_tabStrip);
 
     // Nothing in the window moves with its size, so the frame is fixed.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -177,6 +178,7 @@ void EditorWindow::createMenus()
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exit = file->addAction(tr("&Exit"), this, &EditorWindow::onFileExit);
     exit->setObjectName(QStringLiteral("mnuFileExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -200,7 +202,6 @@ void EditorWindow::chainFocusOrder()
 void EditorWindow::connectHandlers()
 {
     connect(m_tabStrip, &TabStrip::clicked, this, &EditorWindow::onTabChosen);
-    connect(m_tabStrip, &TabStrip::keyDown, this, &EditorWindow::onTabStripKeyDown);
     for (CharacterPage* characterPage : m_characterPages) {
         const int character = characterPage->character();
         connect(characterPage->scrollBar(), &ReversibleScrollBar::changed, this, &EditorWindow::onScrollBarMoved);
@@ -249,16 +250,6 @@ void EditorWindow::onTabChosen()
         }
     }
     keepFocusOnShownPage();
-}
-
-void EditorWindow::onTabStripKeyDown(int keyCode, int shiftState)
-{
-    // Ctrl+Tab alone steps to the next tab and wraps round; the key then
-    // goes on as usual.
-    if (keyCode != kTabKeyCode || shiftState != kCtrlBit)
-        return;
-    const int selected = m_tabStrip->selectedTab();
-    m_tabStrip->setSelectedTab(selected == m_tabStrip->tabCount() ? 1 : selected + 1);
 }
 
 void EditorWindow::onScrollBarMoved(int index)

@@ -65,7 +65,6 @@ private:
     void centreOnScreen();
 
     void onTabChosen();
-    void onTabStripKeyDown(int keyCode, int shiftState);
     void onScrollBarMoved(int index);
     void onMagicOrSpeedChanged(int character, bool magic);
     void onItemStorageClicked();
