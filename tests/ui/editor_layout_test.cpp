@@ -247,7 +247,7 @@ private slots:
                               << QStringList{"Ctrl+O", "Ctrl+S", "", "Ctrl+Q"};
         QTest::newRow("Help") << QStringLiteral("mnuHelp") << QStringLiteral("&Help")
                               << QStringList{"mnuFileHelp", "mnuHelpSep", "mnuFileAbout"}
-                              << QStringList{"&Help", "", "&About"} << QStringList{"", "", ""};
+                              << QStringList{"&Help", "", "&About"} << QStringList{"F1", "", ""};
     }
 
     void menus()

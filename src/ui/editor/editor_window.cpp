@@ -18,6 +18,7 @@
 #include "tab_strip.h"
 #include "twips.h"
 #include "ui/about/about_window.h"
+#include "ui/help/help_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -182,7 +183,9 @@ void EditorWindow::createMenus()
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(tr("&Help"))->setObjectName(QStringLiteral("mnuFileHelp"));
+    QAction* helpWindow = help->addAction(tr("&Help"), this, &EditorWindow::onHelpHelp);
+    helpWindow->setObjectName(QStringLiteral("mnuFileHelp"));
+    helpWindow->setShortcut(QKeySequence(Qt::Key_F1));
     help->addSeparator()->setObjectName(QStringLiteral("mnuHelpSep"));
     QAction* about = help->addAction(tr("&About"), this, &EditorWindow::onHelpAbout);
     about->setObjectName(QStringLiteral("mnuFileAbout"));
@@ -323,6 +326,13 @@ void EditorWindow::onFileExit()
     // Quits at once, without a question, as the menu promises.
     close();
     QApplication::quit();
+}
+
+void EditorWindow::onHelpHelp()
+{
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    m_helpWindow->showBeside();
 }
 
 void EditorWindow::onHelpAbout()

@@ -12,6 +12,7 @@ class AboutWindow;
 class BattlePage;
 class CharacterPage;
 class ContainerPane;
+class HelpWindow;
 class OpenFileDialog;
 class QAction;
 class TabStrip;
@@ -55,6 +56,7 @@ private slots:
     void onFileOpen();
     void onFileSave();
     void onFileExit();
+    void onHelpHelp();
     void onHelpAbout();
 
 private:
@@ -80,6 +82,7 @@ private:
     BattlePage* m_battlePage = nullptr;
     OpenFileDialog* m_openFileDialog = nullptr;
     AboutWindow* m_aboutWindow = nullptr;
+    HelpWindow* m_helpWindow = nullptr;
     QString m_currentFile;
     bool m_placed = false;
 };
