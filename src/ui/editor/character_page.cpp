@@ -33,6 +33,7 @@ struct LabelLayout {
     PerPage index; // labels are numbered across the whole window
     const char* caption;
     TwipsBox box;
+    const char* buddy; // the text box the label names; the left one of a pair
 };
 
 struct TextBoxLayout {
@@ -43,10 +44,10 @@ struct TextBoxLayout {
 };
 
 constexpr LabelLayout kLabels[] = {
-    {{0, 13}, "Level:", {120, 120, 435, 195}},   {{1, 12}, "HP:", {120, 480, 270, 195}},
-    {{2, 11}, "MP:", {120, 840, 285, 195}},      {{6, 7}, "Guard:", {120, 1200, 480, 195}},
-    {{3, 10}, "Power:", {2280, 120, 495, 195}},  {{4, 9}, "Magic:", {2280, 480, 480, 195}},
-    {{5, 8}, "Speed:", {2280, 840, 510, 195}},
+    {{0, 13}, "Level:", {120, 120, 435, 195}, "txtLevel"},  {{1, 12}, "HP:", {120, 480, 270, 195}, "txtHPL"},
+    {{2, 11}, "MP:", {120, 840, 285, 195}, "txtMPL"},       {{6, 7}, "Guard:", {120, 1200, 480, 195}, "txtGuard"},
+    {{3, 10}, "Power:", {2280, 120, 495, 195}, "txtPow"},   {{4, 9}, "Magic:", {2280, 480, 480, 195}, "txtMag"},
+    {{5, 8}, "Speed:", {2280, 840, 510, 195}, "txtSpe"},
 };
 
 constexpr TextBoxLayout kTextBoxes[] = {
@@ -81,10 +82,12 @@ CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidg
     setObjectName(arrayElementName(u"picOptions", character));
     const auto page = static_cast<std::size_t>(character);
 
+    QList<QLabel*> labels;
     for (const LabelLayout& place : kLabels) {
         auto* label = new QLabel(QString::fromLatin1(place.caption), this);
         label->setObjectName(arrayElementName(u"lblEditor", place.index[page]));
         label->setGeometry(pixels(place.box));
+        labels.append(label);
     }
 
     for (const TextBoxLayout& place : kTextBoxes) {
@@ -94,6 +97,9 @@ CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidg
         box->setGeometry(pixels(place.box));
         m_tabStops.append({place.tabOrder[page], box});
     }
+    // Tells screen readers which box each label names.
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        labels[i]->setBuddy(textBox(QString::fromLatin1(kLabels[i].buddy)));
     m_magic = textBox(u"txtMag");
     m_speed = textBox(u"txtSpe");
 
@@ -114,6 +120,8 @@ CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidg
     m_scrollBar->setSingleStep(kScrollSmallStep);
     m_scrollBar->setPageStep(kScrollLargeStep);
     m_scrollBar->setGeometry(pixels(kScrollBarBox));
+    m_scrollBar->setAccessibleName(tr("Character %1 spell columns").arg(character + 1));
+    m_scrollBar->setAccessibleDescription(tr("Moves the spell slots sideways."));
     m_tabStops.append({kScrollBarTabOrder[page], m_scrollBar});
 
     connect(m_spellPane, &SpellPane::slotFocused, this, &CharacterPage::scrollSlotIntoView);

@@ -3,12 +3,14 @@
 #include "battle_page.h"
 #include "busy_cursor.h"
 #include "character_page.h"
+#include "field_accessibility.h"
 #include "field_controls.h"
 #include "item_storage_caption.h"
 #include "limited_line_edit.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
 #include "page_shortcuts.h"
+#include "pane_accessibility.h"
 #include "reversible_scroll_bar.h"
 #include "spell_list_model.h"
 #include "spell_pane.h"
@@ -108,6 +110,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     chainFocusOrder();
     connectHandlers();
     addPageShortcuts(this, m_tabStrip);
+    new FieldAccessibility(this);
 
     // Nothing in the window moves with its size, so the frame is fixed.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -138,6 +141,9 @@ bool EditorWindow::itemStorageOn() const
 
 void EditorWindow::createPages(QWidget* central)
 {
+    // Before any pane exists: a screen reader that is already running asks
+    // for a pane's interface as soon as the pane is named.
+    installPaneAccessibility();
     m_tabStrip = new TabStrip(central);
     m_tabStrip->setObjectName(QStringLiteral("tbsOptions"));
     m_tabStrip->setGeometry(twipsRect(kStripLeft, kStripTop, kStripWidth, kStripHeight));
@@ -158,6 +164,9 @@ void EditorWindow::createPages(QWidget* central)
     for (int index = 0; index < kPageCount; ++index) {
         page(index)->setTwipsGeometry(kShownPageLeft, kPageTop, kPageWidth, kPageHeight);
         page(index)->setPalette(pagePalette);
+        page(index)->setAccessibleName(m_tabStrip->tabText(index));
+        // Only the first page is in front until a tab is chosen.
+        page(index)->setCovered(index != 0);
     }
     // All pages lie in front of the strip; the first page in front of the others.
     page(1)->stackUnder(page(0));
@@ -247,9 +256,11 @@ void EditorWindow::onTabChosen()
         if (index == m_tabStrip->selectedTab() - 1) {
             pane->setLeftTwips(kShownPageLeft);
             pane->setEnabled(true);
+            pane->setCovered(false);
         } else {
             pane->setLeftTwips(kPutAwayPageLeft);
             pane->setEnabled(false);
+            pane->setCovered(true);
         }
     }
     keepFocusOnShownPage();
@@ -272,7 +283,7 @@ void EditorWindow::onMagicOrSpeedChanged(int character, bool magic)
 void EditorWindow::onItemStorageClicked()
 {
     QPushButton* button = m_battlePage->itemStorageButton();
-    button->setText(button->text() == itemStorageOffCaption() ? itemStorageOnCaption() : itemStorageOffCaption());
+    setItemStorageState(button, button->text() == itemStorageOffCaption());
 }
 
 bool EditorWindow::takesTabFocus(const QWidget* widget) const

@@ -13,9 +13,6 @@ namespace FieldControls {
 
 namespace {
 
-// The spell code a slot was loaded with, kept on the combo box itself.
-constexpr char kLoadedSpellCode[] = "loadedSpellCode";
-
 template <typename Control>
 Control* control(const QWidget* window, const quelmar::Field& field)
 {
@@ -46,6 +43,15 @@ bool isTicked(const QWidget* window, const std::string& objectName)
 
 } // namespace
 
+std::optional<std::uint8_t> loadedSpellCode(const QComboBox* box)
+{
+    // The code is kept on the combo box itself.
+    const QVariant kept = box->property(kLoadedSpellCode);
+    if (!kept.isValid())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(kept.toUInt());
+}
+
 void showValues(QWidget* window, const quelmar::StateValues& values)
 {
     for (const quelmar::FieldValue& value : values.fields) {
@@ -64,9 +70,7 @@ quelmar::SaveRequest collectSaveRequest(const QWidget* window)
         if (field->kind == quelmar::FieldKind::SpellCode) {
             const auto* box = control<QComboBox>(window, *field);
             edit.text = box->currentText().toStdString();
-            const QVariant kept = box->property(kLoadedSpellCode);
-            if (kept.isValid())
-                edit.keptSpellCode = static_cast<std::uint8_t>(kept.toUInt());
+            edit.keptSpellCode = loadedSpellCode(box);
         } else {
             edit.text = control<QLineEdit>(window, *field)->text().toStdString();
         }

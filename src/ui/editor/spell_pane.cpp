@@ -57,6 +57,7 @@ QComboBox* makeSlotBox(QWidget* parent, const QString& name, QAbstractItemModel*
 SpellPane::SpellPane(int character, QAbstractItemModel* spellList, QWidget* parent) : ContainerPane(parent)
 {
     setObjectName(arrayElementName(u"pic", character));
+    setAccessibleName(tr("Character %1 spells").arg(character + 1));
     // The boxes don't own their style. As the pane's first child it would be
     // deleted before them, so it is made a child once they exist.
     auto* style = new SpellBoxStyle;
