@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 using namespace editor_test;
 using namespace file_test;
@@ -32,6 +33,14 @@ QAccessibleInterface* accessible(QObject* object)
 QString fromCore(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// The text a tooltip shows, line by line.
+QString shownText(const QString& toolTip)
+{
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
 }
 
 // The object names of the widgets a screen reader reaches by walking the
@@ -96,7 +105,7 @@ private slots:
             const QString state = field.kind == quelmar::FieldKind::ItemStorage ? QStringLiteral(", off") : QString();
             QCOMPARE(iface->text(QAccessible::Name), name + state);
             QCOMPARE(iface->text(QAccessible::Description), description);
-            QCOMPARE(widget->toolTip(), name + QLatin1Char('\n') + description);
+            QCOMPARE(shownText(widget->toolTip()), name + QLatin1Char('\n') + description);
         }
     }
 

@@ -47,7 +47,9 @@ const quelmar::Field& itemStorageField()
 
 QString fieldToolTip(const QString& name, const QString& description)
 {
-    return name + QLatin1Char('\n') + description;
+    // Rich text, so that Qt wraps a long description instead of running
+    // the tooltip across the screen.
+    return QStringLiteral("<b>%1</b><br>%2").arg(name.toHtmlEscaped(), description.toHtmlEscaped());
 }
 
 FieldAccessibility::FieldAccessibility(QWidget* window) : QObject(window)

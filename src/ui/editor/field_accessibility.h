@@ -43,5 +43,6 @@ private:
 /// the state without the caption's padding.
 void setItemStorageState(QAbstractButton* button, bool on);
 
-/// The tooltip of a field control: its name on the first line, then what it takes.
+/// The tooltip of a field control: its name on the first line, in bold, then
+/// what it takes.
 [[nodiscard]] QString fieldToolTip(const QString& name, const QString& description);
