@@ -54,8 +54,14 @@ QString fieldToolTip(const QString& name, const QString& description)
 
 FieldAccessibility::FieldAccessibility(QWidget* window) : QObject(window)
 {
+    // One walk over the window's widgets instead of a search for each field.
+    QHash<QString, QWidget*> controls;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (const QString name = widget->objectName(); !name.isEmpty())
+            controls.insert(name, widget);
+    }
     for (const quelmar::Field& field : quelmar::fieldTable()) {
-        auto* control = window->findChild<QWidget*>(fromCore(field.objectName()));
+        QWidget* control = controls.value(fromCore(field.objectName()));
         Q_ASSERT_X(control, "FieldAccessibility", field.objectName().c_str());
         if (!control)
             continue;
