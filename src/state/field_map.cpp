@@ -16,6 +16,7 @@ struct RecordSlot {
     std::string_view control;
     std::string_view name;
     std::string_view label;
+    std::string_view spoken; ///< follows "Character 1 " or "Enemy 1 "
     int offset;
     FieldKind kind;
     int size;
@@ -23,21 +24,23 @@ struct RecordSlot {
 };
 
 constexpr RecordSlot kCharacterRecord[] = {
-    {"txtLevel", "level", "Level", 0, FieldKind::Byte, 1},
-    {"txtHPL", "hp_left", "HP (left)", 2, FieldKind::Word, 2},
-    {"txtHPR", "hp_right", "HP (right)", 4, FieldKind::Word, 2},
-    {"txtMPL", "mp_left", "MP (left)", 6, FieldKind::Word, 2},
-    {"txtMPR", "mp_right", "MP (right)", 8, FieldKind::Word, 2},
-    {"txtPow", "power", "Power", 10, FieldKind::Word, 2},
-    {"txtMag", "magic", "Magic", 12, FieldKind::Byte, 1},
-    {"txtSpe", "speed", "Speed", 13, FieldKind::Byte, 1},
-    {"chkExp", "max_exp", "Max Exp. Points", 19, FieldKind::Experience, 3, FieldAccess::WriteOnRequest},
-    {"txtGuard", "guard", "Guard", 26, FieldKind::Word, 2},
+    {"txtLevel", "level", "Level", "level", 0, FieldKind::Byte, 1},
+    {"txtHPL", "hp_left", "HP (left)", "HP left", 2, FieldKind::Word, 2},
+    {"txtHPR", "hp_right", "HP (right)", "HP right", 4, FieldKind::Word, 2},
+    {"txtMPL", "mp_left", "MP (left)", "MP left", 6, FieldKind::Word, 2},
+    {"txtMPR", "mp_right", "MP (right)", "MP right", 8, FieldKind::Word, 2},
+    {"txtPow", "power", "Power", "power", 10, FieldKind::Word, 2},
+    {"txtMag", "magic", "Magic", "magic", 12, FieldKind::Byte, 1},
+    {"txtSpe", "speed", "Speed", "speed", 13, FieldKind::Byte, 1},
+    {"chkExp", "max_exp", "Max Exp. Points", "max experience points", 19, FieldKind::Experience, 3,
+     FieldAccess::WriteOnRequest},
+    {"txtGuard", "guard", "Guard", "guard", 26, FieldKind::Word, 2},
 };
 
 constexpr RecordSlot kEnemyRecord[] = {
-    {"txtHP", "hp", "HP", 0, FieldKind::Word, 2},
-    {"chkKill", "kill", "Kill it for me", 27, FieldKind::KillMarker, 2, FieldAccess::WriteOnRequest},
+    {"txtHP", "hp", "HP", "HP", 0, FieldKind::Word, 2},
+    {"chkKill", "kill", "Kill it for me", "kill it for me", 27, FieldKind::KillMarker, 2,
+     FieldAccess::WriteOnRequest},
 };
 
 std::string numbered(std::string_view prefix, int number)
@@ -50,17 +53,18 @@ void addCharacter(std::vector<Field>& table, int character)
     const int base = kCharacterBase + character * kCharacterStride;
     const std::string prefix = numbered("char", character + 1) + ".";
     const std::string page = numbered("Character ", character + 1) + " - ";
+    const std::string spoken = numbered("Character ", character + 1) + " ";
     for (const RecordSlot& slot : kCharacterRecord) {
         table.push_back({std::string(slot.control), character, prefix + std::string(slot.name),
                          page + std::string(slot.label), base + slot.offset, slot.size, slot.kind,
-                         slot.access});
+                         slot.access, spoken + std::string(slot.spoken)});
     }
     // Each character has a spell combo-box array of its own; the slot is the index.
     const std::string spellControl = numbered("cboMagic", character + 1);
     for (int slot = 0; slot < kSpellSlotCount; ++slot) {
         table.push_back({spellControl, slot, prefix + numbered("spell", slot + 1),
                          page + numbered("Spell slot ", slot + 1), base + kSpellOffset + slot, 1,
-                         FieldKind::SpellCode, FieldAccess::ReadWrite});
+                         FieldKind::SpellCode, FieldAccess::ReadWrite, spoken + numbered("spell slot ", slot + 1)});
     }
 }
 
@@ -68,12 +72,13 @@ void addEnemy(std::vector<Field>& table, int enemy)
 {
     const int base = kEnemyBase + enemy * kEnemyStride;
     const std::string prefix = numbered("enemy", enemy + 1) + ".";
+    const std::string spoken = numbered("Enemy ", enemy + 1) + " ";
     for (const RecordSlot& slot : kEnemyRecord) {
         const std::string label = slot.kind == FieldKind::Word
                                       ? numbered("Battle - Enemy #", enemy + 1) + " HP"
                                       : numbered("Battle - Enemy #", enemy + 1) + " " + std::string(slot.label);
         table.push_back({std::string(slot.control), enemy, prefix + std::string(slot.name), label,
-                         base + slot.offset, slot.size, slot.kind, slot.access});
+                         base + slot.offset, slot.size, slot.kind, slot.access, spoken + std::string(slot.spoken)});
     }
 }
 
@@ -85,9 +90,10 @@ std::vector<Field> buildTable()
     for (int enemy = 0; enemy < kEnemyCount; ++enemy)
         addEnemy(table, enemy);
     table.push_back({"txtGP", -1, "gold", "Battle - Gold Pieces", kGoldPosition, 4, FieldKind::Long,
-                     FieldAccess::ReadWrite});
+                     FieldAccess::ReadWrite, "Gold"});
     table.push_back({"Command1", -1, "item_storage", "Battle - Max out Item Storage", kItemStoragePosition,
-                     2 * kItemStorageEntries, FieldKind::ItemStorage, FieldAccess::WriteOnRequest});
+                     2 * kItemStorageEntries, FieldKind::ItemStorage, FieldAccess::WriteOnRequest,
+                     "Max out Item Storage"});
     std::stable_sort(table.begin(), table.end(),
                      [](const Field& a, const Field& b) { return a.position < b.position; });
     return table;

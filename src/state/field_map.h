@@ -41,6 +41,9 @@ struct Field {
     int size = 0;        ///< width in bytes
     FieldKind kind = FieldKind::Byte;
     FieldAccess access = FieldAccess::ReadWrite;
+    /// What a screen reader calls the control, short and without the
+    /// on-screen punctuation, e.g. "Character 2 spell slot 5", "Gold".
+    std::string spokenName;
 
     /// 0-based offset of the first byte.
     [[nodiscard]] std::int64_t offset() const { return position - 1; }

@@ -20,6 +20,11 @@ struct SpellEntry {
 
 inline constexpr int kSpellEntryCount = 38;
 
+/// How many characters of a spell slot's text a save reads for the code:
+/// every entry's code has at most two digits, so "12-F Bird" gives 12, and a
+/// typed code is read from its first two characters as well.
+inline constexpr int kSpellCodeTextLength = 2;
+
 /// What a spell slot shows when its stored code has no entry in the list.
 inline constexpr std::string_view kUnknownSpellText = "Unknown";
 

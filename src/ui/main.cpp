@@ -11,6 +11,49 @@
 
 #include <csignal>
 
+namespace {
+
+void describeCommandLine(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Edits the party, spells, gold and enemies of a Quelmar save state."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Save state to open at start (optional)."),
+                                 QStringLiteral("[file]"));
+}
+
+// Shows the help and ends the program when more than one file is named.
+void refuseSeveralFiles(QCommandLineParser& parser)
+{
+    if (parser.positionalArguments().size() > 1) {
+        qWarning("quelmar-editor opens one save state at a time.");
+        parser.showHelp(2);
+    }
+}
+
+// --help, --version and a line naming several files need no window, so they
+// are answered before the window system is contacted: they work without a
+// display (over ssh, in a package check) and print no display error. A line
+// the parser does not understand may hold Qt's own options (-platform,
+// -style), which only QApplication takes out; such a line waits for it.
+void answerWithoutWindow(QCommandLineParser& parser, int& argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments))
+        return;
+    if (!parser.isSet(QStringLiteral("help")) && !parser.isSet(QStringLiteral("version"))
+        && parser.positionalArguments().size() <= 1)
+        return;
+    // The help names the program as it was started, which needs an application.
+    const QCoreApplication app(argc, argv);
+    parser.process(app);
+    refuseSeveralFiles(parser);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     // Before any thread exists, so that every thread Qt starts inherits the
@@ -20,26 +63,21 @@ int main(int argc, char* argv[])
     quelmar::blockTerminationSignals();
     std::signal(SIGXFSZ, SIG_IGN);
 
+    QCoreApplication::setApplicationName(QStringLiteral("quelmar-editor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUELMAR_VERSION));
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    answerWithoutWindow(parser, argc, argv);
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quelmar-editor"));
-    QApplication::setApplicationVersion(QStringLiteral(QUELMAR_VERSION));
     // Lets the desktop match the window to its launcher entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("quelmar-editor"));
     // Fusion draws the small controls of the editor crisply and the same on
     // every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Edits the party, spells, gold and enemies of a Quelmar save state."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Save state to open at start (optional)."),
-                                 QStringLiteral("[file]"));
     parser.process(app);
-    if (parser.positionalArguments().size() > 1) {
-        qWarning("quelmar-editor opens one save state at a time.");
-        parser.showHelp(2);
-    }
+    refuseSeveralFiles(parser);
 
     EditorWindow window;
     window.show();

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Where the About window lands relative to its owner, including owners near
-// or past the edge of the screen.
+// Where the About and Help windows land relative to their owner, including
+// owners near or past the edge of the screen.
 #include "ui/about/window_placement.h"
 
 #include <QtTest>
@@ -12,6 +12,8 @@ class WindowPlacementTest : public QObject {
 private slots:
     void centresOnOwnerWithinScreen_data();
     void centresOnOwnerWithinScreen();
+    void besideOwnerWithinScreen_data();
+    void besideOwnerWithinScreen();
 };
 
 void WindowPlacementTest::centresOnOwnerWithinScreen_data()
@@ -54,6 +56,45 @@ void WindowPlacementTest::centresOnOwnerWithinScreen()
     QFETCH(QRect, screen);
     QFETCH(QPoint, expected);
     QCOMPARE(centredFramePosition(owner, frame, screen), expected);
+}
+
+void WindowPlacementTest::besideOwnerWithinScreen_data()
+{
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 0, 1024, 768);
+    struct Row {
+        const char* name;
+        QRect owner;
+        QSize frame;
+        QRect screen;
+        QPoint expected;
+    };
+    const Row rows[] = {
+        {"room on the right", {100, 100, 300, 320}, {400, 500}, screen, {408, 100}},
+        {"exactly fits on the right", {100, 100, 300, 320}, {616, 500}, screen, {408, 100}},
+        {"no room on the right, room on the left", {600, 100, 300, 320}, {400, 500}, screen, {192, 100}},
+        {"lower than the screen allows moves up", {100, 400, 300, 320}, {400, 500}, screen, {408, 268}},
+        {"owner above the top edge moves down", {100, -50, 300, 320}, {400, 500}, screen, {408, 0}},
+        {"room on neither side: centred on the owner", {300, 100, 300, 320}, {500, 500}, screen, {200, 10}},
+        {"taller than the screen: centred, title bar kept", {100, 100, 300, 320}, {400, 900}, screen, {50, 0}},
+        {"second screen to the left", {-1000, 100, 300, 320}, {400, 500}, {-1280, 0, 1280, 1024}, {-692, 100}},
+        {"no screen known", {900, 100, 300, 320}, {400, 500}, QRect(), {1208, 100}},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << row.owner << row.frame << row.screen << row.expected;
+}
+
+void WindowPlacementTest::besideOwnerWithinScreen()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QSize, frame);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, expected);
+    QCOMPARE(besideFramePosition(owner, frame, screen, 8), expected);
 }
 
 QTEST_GUILESS_MAIN(WindowPlacementTest)

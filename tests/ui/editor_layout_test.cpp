@@ -248,10 +248,10 @@ private slots:
                               << QStringList{"mnuFileOpen", "mnuFileSave", "mnuFileSaveAs", "mnuFileRestoreBackup",
                                              "mnuFileSep", "mnuFileExit"}
                               << QStringList{"&Open", "&Save", "Save &As…", "&Restore Backup…", "", "&Exit"}
-                              << QStringList{"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", ""};
+                              << QStringList{"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", "Ctrl+Q"};
         QTest::newRow("Help") << QStringLiteral("mnuHelp") << QStringLiteral("&Help")
                               << QStringList{"mnuFileHelp", "mnuHelpSep", "mnuFileAbout"}
-                              << QStringList{"&Help", "", "&About"} << QStringList{"", "", ""};
+                              << QStringList{"&Help", "", "&About"} << QStringList{"F1", "", ""};
     }
 
     void menus()

@@ -6,9 +6,11 @@
 #include "file_test_support.h"
 
 #include "ui/about/about_window.h"
+#include "ui/help/help_window.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -70,6 +72,8 @@ private slots:
     {
         QCOMPARE(menuAction(m_window.get(), "mnuFileOpen")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QCOMPARE(menuAction(m_window.get(), "mnuFileSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(menuAction(m_window.get(), "mnuFileExit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(menuAction(m_window.get(), "mnuFileHelp")->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
     void saveBeforeOpen_data() { addWays(); }
@@ -200,23 +204,43 @@ private slots:
                  offsetList({10711, 10712}));
     }
 
-    // Help > Help is there and does nothing at all.
-    void helpDoesNothing()
+    void helpOpensBesideTheEditor_data() { addWays(); }
+
+    // Help > Help (or F1) opens the help window beside the editor, without
+    // blocking it, and shows the same window again the second time. The
+    // file and the user's edits are left as they were.
+    void helpOpensBesideTheEditor()
     {
+        QFETCH(int, way);
         QVERIFY(m_window->openFile(m_sample));
         setFieldText(m_window.get(), QStringLiteral("txtGP"), QStringLiteral("5"));
         const Snapshot before = snapshot(m_window.get());
-        const QWidgetList windows = QApplication::topLevelWidgets();
 
+        // With room on the screen beside the editor, the help goes there.
+        m_window->move(m_window->screen()->availableGeometry().topLeft());
         ModalCatcher catcher;
-        give(m_window.get(), "mnuFileHelp", Way::Menu);
-        QCoreApplication::processEvents();
+        give(m_window.get(), "mnuFileHelp", static_cast<Way>(way));
+        auto* help = m_window->findChild<HelpWindow*>();
+        QVERIFY(help);
+        QTRY_VERIFY(help->isVisible());
+        QCOMPARE(help->objectName(), QStringLiteral("frmHelp"));
+        QVERIFY(help->isWindow());
+        QCOMPARE(help->parentWidget(), m_window.get());
+        QVERIFY(!help->isModal());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(help->windowTitle(), QStringLiteral("Quelmar Save State Editor Help"));
+        QVERIFY(!help->frameGeometry().intersects(m_window->frameGeometry()));
+
+        help->close();
+        give(m_window.get(), "mnuFileHelp", static_cast<Way>(way));
+        QTRY_VERIFY(help->isVisible());
+        QCOMPARE(m_window->findChildren<HelpWindow*>().size(), 1);
 
         QVERIFY2(catcher.seen().isEmpty(), qPrintable(catcher.describe()));
-        QCOMPARE(QApplication::topLevelWidgets(), windows);
         const QStringList changed = differences(before, snapshot(m_window.get()));
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
         QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == m_before);
+        help->close();
     }
 
     // About opens modally over the editor and is one window, made once.
@@ -245,20 +269,21 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
-    // Exit closes the window and ends the program at once: no question,
-    // and unsaved edits are not written. Kept last, since it ends the
-    // application's event loop.
-    // With nothing unsaved, Exit asks nothing. (Unsaved edits: see the
-    // unsaved-edits test.)
+    // With nothing unsaved, Exit (the menu or Ctrl+Q) closes the window and
+    // ends the program at once, asking nothing. (Unsaved edits: see
+    // open_file_test.) Kept last, since it ends the application's event loop.
+    void exitQuitsAtOnce_data() { addWays(); }
+
     void exitQuitsAtOnce()
     {
+        QFETCH(int, way);
         QVERIFY(m_window->openFile(m_sample));
         QSignalSpy aboutToQuit(QCoreApplication::instance(), &QCoreApplication::aboutToQuit);
 
         ModalCatcher catcher;
         QuitWatcher quit;
         QTimer::singleShot(0, m_window.get(), [&] {
-            menuAction(m_window.get(), "mnuFileExit")->trigger();
+            give(m_window.get(), "mnuFileExit", static_cast<Way>(way));
             // Had Exit not asked the application to quit, the loop would
             // run on; end it here so that the test fails instead of hanging.
             if (!quit.requested())

@@ -206,6 +206,74 @@ private slots:
         QCOMPARE(box->currentIndex(), 10);
     }
 
+    // A slot that takes the focus scrolls whole into view, by the scroll
+    // bar, which the pane follows; a slot already in view stays put.
+    void focusedSlotScrollsIntoView_data()
+    {
+        QTest::addColumn<int>("character");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("byTab"); // Tab from the slot before it in the focus order, else a click
+        QTest::addColumn<int>("expected");
+        // Columns start 120 twips from the pane's left edge and 1320 apart, are
+        // 1215 wide, and the page is 3855 wide; a slot brought in keeps the
+        // 120 twips the first column has, within the bar's ends 0 and -1500.
+        QTest::newRow("fourth column from the left end") << 0 << 12 << 0 << true << -1500;
+        QTest::newRow("third column, cut at the right") << 0 << 9 << 0 << true << -240;
+        QTest::newRow("first column from the right end") << 0 << 3 << -1500 << true << 0;
+        QTest::newRow("second column, cut at the left") << 1 << 5 << -1500 << false << -1320;
+        QTest::newRow("second column, already in view") << 0 << 6 << -700 << true << -700;
+        QTest::newRow("fourth column, already in view") << 1 << 15 << -1500 << false << -1500;
+    }
+
+    void focusedSlotScrollsIntoView()
+    {
+        QFETCH(int, character);
+        QFETCH(int, slot);
+        QFETCH(int, start);
+        QFETCH(bool, byTab);
+        QFETCH(int, expected);
+        m_window->tabStrip()->setSelectedTab(character + 1);
+        CharacterPage* page = m_window->characterPage(character);
+        page->scrollBar()->setScrollValue(start);
+        QComboBox* box = page->spellPane()->slotBox(slot);
+
+        if (byTab) {
+            // The slots take the focus from the last one back to the first.
+            QWidget* before = page->spellPane()->slotBox(slot + 1);
+            before->setFocus();
+            page->scrollBar()->setScrollValue(start);
+            QTest::keyClick(before, Qt::Key_Tab);
+        } else {
+            // A click on the part of the box that shows.
+            const QRect shown = QRect(box->mapTo(page, QPoint(0, 0)), box->size()).intersected(page->rect());
+            QVERIFY(!shown.isEmpty());
+            QTest::mouseClick(page->childAt(shown.center()), Qt::LeftButton, {},
+                              page->childAt(shown.center())->mapFrom(page, shown.center()));
+        }
+
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(page->scrollBar()->scrollValue(), expected);
+        QCOMPARE(page->spellPane()->leftTwips(), expected);
+        QCOMPARE(visibleWidth(box, page), box->width());
+    }
+
+    // The bar is a stop in the focus order and must show when Tab brings
+    // the focus to it, as the other controls do.
+    void scrollBarShowsItsFocus()
+    {
+        ReversibleScrollBar* bar = m_window->characterPage(0)->scrollBar();
+        QWidget* lastSlot = m_window->characterPage(0)->spellPane()->slotBox(0);
+        lastSlot->setFocus();
+        const QImage unfocused = bar->grab().toImage();
+        QTest::keyClick(lastSlot, Qt::Key_Tab);
+        QVERIFY(bar->hasFocus());
+        QVERIFY(bar->grab().toImage() != unfocused);
+        QTest::keyClick(bar, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), lastSlot);
+        QCOMPARE(bar->grab().toImage(), unfocused);
+    }
+
     void paneKeepsItsPlaceAcrossTabs()
     {
         CharacterPage* page = m_window->characterPage(0);

@@ -21,3 +21,21 @@ QPoint centredFramePosition(const QRect& ownerFrame, const QSize& frameSize, con
     topLeft.setY(std::max(topLeft.y(), available.top()));
     return topLeft;
 }
+
+QPoint besideFramePosition(const QRect& ownerFrame, const QSize& frameSize, const QRect& available, int gap)
+{
+    const QPoint right(ownerFrame.right() + 1 + gap, ownerFrame.top());
+    const QPoint left(ownerFrame.left() - gap - frameSize.width(), ownerFrame.top());
+    if (available.isEmpty())
+        return right;
+    for (const QPoint& topLeft : {right, left}) {
+        QRect frame(topLeft, frameSize);
+        // Level with the owner where the screen allows; moved up or down as
+        // little as needed otherwise, top edge first.
+        frame.moveBottom(std::min(frame.bottom(), available.bottom()));
+        frame.moveTop(std::max(frame.top(), available.top()));
+        if (available.contains(frame))
+            return frame.topLeft();
+    }
+    return centredFramePosition(ownerFrame, frameSize, available);
+}

@@ -13,3 +13,9 @@
 /// `available` (so its title bar can always be grabbed).  An empty
 /// `available` means no limit.
 QPoint centredFramePosition(const QRect& ownerFrame, const QSize& frameSize, const QRect& available);
+
+/// Top-left corner for a window frame of `frameSize` that sits beside
+/// `ownerFrame`, `gap` pixels apart and level with its top: on the right if
+/// it fits inside `available`, else on the left, else centred on the owner as
+/// centredFramePosition() places it. An empty `available` means no limit.
+QPoint besideFramePosition(const QRect& ownerFrame, const QSize& frameSize, const QRect& available, int gap);

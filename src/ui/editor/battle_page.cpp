@@ -39,6 +39,8 @@ BattlePage::BattlePage(QWidget* parent) : ContainerPane(parent)
         hp->setObjectName(arrayElementName(u"txtHP", enemy));
         hp->setTypingLimit(kEnemyHpLimit);
         hp->setGeometry(twipsRect(1320, top, 1215, 285));
+        // Tells screen readers which box the label names.
+        label->setBuddy(hp);
         m_enemyHp[static_cast<std::size_t>(enemy)] = hp;
         m_tabStops.append({kEnemyHpTabOrder[enemy], hp});
 
@@ -57,6 +59,7 @@ BattlePage::BattlePage(QWidget* parent) : ContainerPane(parent)
     m_gold->setObjectName(QStringLiteral("txtGP"));
     m_gold->setTypingLimit(kGoldLimit);
     m_gold->setGeometry(twipsRect(1080, 1680, 2655, 285));
+    goldLabel->setBuddy(m_gold);
     m_tabStops.append({84, m_gold});
 
     m_itemStorage = new QPushButton(itemStorageOffCaption(), this);

@@ -36,6 +36,7 @@ struct LabelLayout {
     PerPage index; // labels are numbered across the whole window
     const char* caption;
     TwipsBox box;
+    const char* buddy; // the text box the label names; the left one of a pair
 };
 
 struct TextBoxLayout {
@@ -46,10 +47,10 @@ struct TextBoxLayout {
 };
 
 constexpr LabelLayout kLabels[] = {
-    {{0, 13}, "Level:", {120, 120, 435, 195}},   {{1, 12}, "HP:", {120, 480, 270, 195}},
-    {{2, 11}, "MP:", {120, 840, 285, 195}},      {{6, 7}, "Guard:", {120, 1200, 480, 195}},
-    {{3, 10}, "Power:", {2280, 120, 495, 195}},  {{4, 9}, "Magic:", {2280, 480, 480, 195}},
-    {{5, 8}, "Speed:", {2280, 840, 510, 195}},
+    {{0, 13}, "Level:", {120, 120, 435, 195}, "txtLevel"},  {{1, 12}, "HP:", {120, 480, 270, 195}, "txtHPL"},
+    {{2, 11}, "MP:", {120, 840, 285, 195}, "txtMPL"},       {{6, 7}, "Guard:", {120, 1200, 480, 195}, "txtGuard"},
+    {{3, 10}, "Power:", {2280, 120, 495, 195}, "txtPow"},   {{4, 9}, "Magic:", {2280, 480, 480, 195}, "txtMag"},
+    {{5, 8}, "Speed:", {2280, 840, 510, 195}, "txtSpe"},
 };
 
 constexpr TextBoxLayout kTextBoxes[] = {
@@ -78,15 +79,18 @@ constexpr int kScrollLargeStep = 200;
 
 } // namespace
 
-CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(parent), m_character(character)
+CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidget* parent)
+    : ContainerPane(parent), m_character(character)
 {
     setObjectName(arrayElementName(u"picOptions", character));
     const auto page = static_cast<std::size_t>(character);
 
+    QList<QLabel*> labels;
     for (const LabelLayout& place : kLabels) {
         auto* label = new QLabel(QString::fromLatin1(place.caption), this);
         label->setObjectName(arrayElementName(u"lblEditor", place.index[page]));
         label->setGeometry(pixels(place.box));
+        labels.append(label);
     }
 
     for (const TextBoxLayout& place : kTextBoxes) {
@@ -96,6 +100,9 @@ CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(par
         box->setGeometry(pixels(place.box));
         m_tabStops.append({place.tabOrder[page], box});
     }
+    // Tells screen readers which box each label names.
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        labels[i]->setBuddy(textBox(QString::fromLatin1(kLabels[i].buddy)));
     m_magic = textBox(u"txtMag");
     m_speed = textBox(u"txtSpe");
 
@@ -104,7 +111,7 @@ CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(par
     m_maxExperience->setGeometry(pixels(kMaxExperienceBox));
     m_tabStops.append({kMaxExperienceTabOrder[page], m_maxExperience});
 
-    m_spellPane = new SpellPane(character, this);
+    m_spellPane = new SpellPane(character, spellList, this);
     m_spellPane->setTwipsGeometry(0, kSpellPaneTop, kSpellPaneWidth[page], kSpellPaneHeight);
     for (int slot = 0; slot < SpellPane::kSlotCount; ++slot)
         m_tabStops.append({kFirstSlotTabOrder[page] - slot, m_spellPane->slotBox(slot)});
@@ -116,12 +123,31 @@ CharacterPage::CharacterPage(int character, QWidget* parent) : ContainerPane(par
     m_scrollBar->setSingleStep(kScrollSmallStep);
     m_scrollBar->setPageStep(kScrollLargeStep);
     m_scrollBar->setGeometry(pixels(kScrollBarBox));
+    m_scrollBar->setAccessibleName(tr("Character %1 spell columns").arg(character + 1));
+    m_scrollBar->setAccessibleDescription(tr("Moves the spell slots sideways."));
     m_tabStops.append({kScrollBarTabOrder[page], m_scrollBar});
+
+    connect(m_spellPane, &SpellPane::slotFocused, this, &CharacterPage::scrollSlotIntoView);
 }
 
 LimitedLineEdit* CharacterPage::textBox(QStringView arrayName) const
 {
     return findChild<LimitedLineEdit*>(arrayElementName(arrayName, m_character), Qt::FindDirectChildrenOnly);
+}
+
+void CharacterPage::scrollSlotIntoView(int slot)
+{
+    // A slot that takes the focus must show whole, or the user would type
+    // into a box they cannot see. The bar moves, and the pane follows it as
+    // it follows any other move of the bar. A slot already in view stays put.
+    const int scrolled = m_scrollBar->scrollValue();
+    const int left = scrolled + SpellPane::slotLeftTwips(slot);
+    const int right = scrolled + SpellPane::slotRightTwips(slot);
+    const int margin = SpellPane::slotMarginTwips();
+    if (left < 0)
+        m_scrollBar->setScrollValue(scrolled - left + margin);
+    else if (right > widthTwips())
+        m_scrollBar->setScrollValue(scrolled - (right - widthTwips()) - margin);
 }
 
 void CharacterPage::wheelEvent(QWheelEvent* event)

@@ -12,6 +12,7 @@
 #include <QList>
 
 class LimitedLineEdit;
+class QAbstractItemModel;
 class QCheckBox;
 class ReversibleScrollBar;
 class SpellPane;
@@ -19,8 +20,9 @@ class SpellPane;
 class CharacterPage : public ContainerPane {
     Q_OBJECT
 public:
-    /// The page of character 0 or 1, named "picOptions_0" or "picOptions_1".
-    explicit CharacterPage(int character, QWidget* parent = nullptr);
+    /// The page of character 0 or 1, named "picOptions_0" or "picOptions_1";
+    /// its spell slots list `spellList`, which the page does not own.
+    CharacterPage(int character, QAbstractItemModel* spellList, QWidget* parent = nullptr);
 
     [[nodiscard]] int character() const { return m_character; }
 
@@ -40,6 +42,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void scrollSlotIntoView(int slot);
+
     int m_character = 0;
     LimitedLineEdit* m_magic = nullptr;
     LimitedLineEdit* m_speed = nullptr;

@@ -5,6 +5,8 @@
 
 #include "twips.h"
 
+#include <QAccessible>
+
 ContainerPane::ContainerPane(QWidget* parent) : QWidget(parent)
 {
     // Panes are stacked on one another; the one in front must hide the others.
@@ -24,4 +26,15 @@ void ContainerPane::setLeftTwips(int left)
 {
     m_leftTwips = left;
     move(twipsToPixels(left), twipsToPixels(m_topTwips));
+}
+
+void ContainerPane::setCovered(bool covered)
+{
+    if (covered == m_covered)
+        return;
+    m_covered = covered;
+    // The pane reports itself as shown or hidden, as a widget that was shown
+    // or hidden would, so that a screen reader forgets or finds its controls.
+    QAccessibleEvent event(this, covered ? QAccessible::ObjectHide : QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&event);
 }

@@ -24,6 +24,12 @@ public:
     /// Moves the pane sideways; its top and size stay.
     void setLeftTwips(int left);
 
+    /// Marks the pane as lying behind another page or put away. A covered
+    /// pane is left out of what screen readers are told (see
+    /// pane_accessibility.h); nothing else about it changes.
+    void setCovered(bool covered);
+    [[nodiscard]] bool isCovered() const { return m_covered; }
+
     [[nodiscard]] int topTwips() const { return m_topTwips; }
     [[nodiscard]] int widthTwips() const { return m_widthTwips; }
     [[nodiscard]] int heightTwips() const { return m_heightTwips; }
@@ -33,4 +39,5 @@ private:
     int m_topTwips = 0;
     int m_widthTwips = 0;
     int m_heightTwips = 0;
+    bool m_covered = false;
 };

@@ -6,15 +6,18 @@
 #include "battle_page.h"
 #include "busy_cursor.h"
 #include "character_page.h"
+#include "field_accessibility.h"
 #include "field_controls.h"
 #include "item_storage_caption.h"
-#include "key_down.h"
 #include "limited_line_edit.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
+#include "page_shortcuts.h"
+#include "pane_accessibility.h"
 #include "restore_backup_dialog.h"
 #include "reversible_scroll_bar.h"
 #include "save_state_document.h"
+#include "spell_list_model.h"
 #include "spell_pane.h"
 #include "state/load_state.h"
 #include "state/number_text.h"
@@ -24,6 +27,7 @@
 #include "tab_strip.h"
 #include "twips.h"
 #include "ui/about/about_window.h"
+#include "ui/help/help_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,10 +81,13 @@ QString droppedFile(const QMimeData* data)
     return data->urls().front().toLocalFile();
 }
 
-// The maker's logo in every size the artwork comes in; the 32-pixel one is
-// the icon proper, the others let the desktop pick a sharp one.
+// The maker's logo in the sizes a window icon is drawn at (title bar, task
+// bar, window switcher); the 32-pixel one is the icon proper. Every size is
+// decoded and sent to the window system before the window shows, so the
+// 256-pixel artwork, which would take most of that time, is left to the
+// installed icon theme, where desktops look for large icons.
 const char* const kIconPaths[] = {":/quelmar/logo-16.png", ":/quelmar/logo.png", ":/quelmar/logo-48.png",
-                                  ":/quelmar/logo-64.png", ":/quelmar/logo-256.png"};
+                                  ":/quelmar/logo-64.png"};
 
 // The layout is tiny (287 x 280 pixels), so its font is chosen to fit it: a
 // narrow face at a fixed pixel size, the same on any screen resolution.
@@ -141,6 +148,8 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
 
     chainFocusOrder();
     connectHandlers();
+    addPageShortcuts(this, m_tabStrip);
+    new FieldAccessibility(this);
 
     // Nothing in the window moves with its size, so the frame is fixed.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -171,6 +180,9 @@ bool EditorWindow::itemStorageOn() const
 
 void EditorWindow::createPages(QWidget* central)
 {
+    // Before any pane exists: a screen reader that is already running asks
+    // for a pane's interface as soon as the pane is named.
+    installPaneAccessibility();
     m_tabStrip = new TabStrip(central);
     m_tabStrip->setObjectName(QStringLiteral("tbsOptions"));
     m_tabStrip->setGeometry(twipsRect(kStripLeft, kStripTop, kStripWidth, kStripHeight));
@@ -179,8 +191,11 @@ void EditorWindow::createPages(QWidget* central)
     m_tabStrip->addTab(tr("Character 2"));
     m_tabStrip->addTab(tr("Battle"));
 
+    // One list for all spell slots of both pages; it outlives them, being
+    // the window's child and created after the client area that holds them.
+    auto* spellList = new SpellListModel(this);
     for (int character = 0; character < 2; ++character)
-        m_characterPages[static_cast<std::size_t>(character)] = new CharacterPage(character, central);
+        m_characterPages[static_cast<std::size_t>(character)] = new CharacterPage(character, spellList, central);
     m_battlePage = new BattlePage(central);
     // Pages take the colour of the framed area they lie on.
     QPalette pagePalette = central->palette();
@@ -188,6 +203,9 @@ void EditorWindow::createPages(QWidget* central)
     for (int index = 0; index < kPageCount; ++index) {
         page(index)->setTwipsGeometry(kShownPageLeft, kPageTop, kPageWidth, kPageHeight);
         page(index)->setPalette(pagePalette);
+        page(index)->setAccessibleName(m_tabStrip->tabText(index));
+        // Only the first page is in front until a tab is chosen.
+        page(index)->setCovered(index != 0);
     }
     // All pages lie in front of the strip; the first page in front of the others.
     page(1)->stackUnder(page(0));
@@ -214,10 +232,13 @@ void EditorWindow::createMenus()
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exit = file->addAction(tr("&Exit"), this, &EditorWindow::onFileExit);
     exit->setObjectName(QStringLiteral("mnuFileExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(tr("&Help"))->setObjectName(QStringLiteral("mnuFileHelp"));
+    QAction* helpWindow = help->addAction(tr("&Help"), this, &EditorWindow::onHelpHelp);
+    helpWindow->setObjectName(QStringLiteral("mnuFileHelp"));
+    helpWindow->setShortcut(QKeySequence(Qt::Key_F1));
     help->addSeparator()->setObjectName(QStringLiteral("mnuHelpSep"));
     QAction* about = help->addAction(tr("&About"), this, &EditorWindow::onHelpAbout);
     about->setObjectName(QStringLiteral("mnuFileAbout"));
@@ -237,7 +258,6 @@ void EditorWindow::chainFocusOrder()
 void EditorWindow::connectHandlers()
 {
     connect(m_tabStrip, &TabStrip::clicked, this, &EditorWindow::onTabChosen);
-    connect(m_tabStrip, &TabStrip::keyDown, this, &EditorWindow::onTabStripKeyDown);
     for (CharacterPage* characterPage : m_characterPages) {
         const int character = characterPage->character();
         connect(characterPage->scrollBar(), &ReversibleScrollBar::changed, this, &EditorWindow::onScrollBarMoved);
@@ -281,22 +301,14 @@ void EditorWindow::onTabChosen()
         if (index == m_tabStrip->selectedTab() - 1) {
             pane->setLeftTwips(kShownPageLeft);
             pane->setEnabled(true);
+            pane->setCovered(false);
         } else {
             pane->setLeftTwips(kPutAwayPageLeft);
             pane->setEnabled(false);
+            pane->setCovered(true);
         }
     }
     keepFocusOnShownPage();
-}
-
-void EditorWindow::onTabStripKeyDown(int keyCode, int shiftState)
-{
-    // Ctrl+Tab alone steps to the next tab and wraps round; the key then
-    // goes on as usual.
-    if (keyCode != kTabKeyCode || shiftState != kCtrlBit)
-        return;
-    const int selected = m_tabStrip->selectedTab();
-    m_tabStrip->setSelectedTab(selected == m_tabStrip->tabCount() ? 1 : selected + 1);
 }
 
 void EditorWindow::onScrollBarMoved(int index)
@@ -316,7 +328,7 @@ void EditorWindow::onMagicOrSpeedChanged(int character, bool magic)
 void EditorWindow::onItemStorageClicked()
 {
     QPushButton* button = m_battlePage->itemStorageButton();
-    button->setText(button->text() == itemStorageOffCaption() ? itemStorageOnCaption() : itemStorageOffCaption());
+    setItemStorageState(button, button->text() == itemStorageOffCaption());
     updateModified();
 }
 
@@ -421,6 +433,13 @@ void EditorWindow::onFileExit()
     // With nothing unsaved, quits at once, as the menu promises.
     if (close())
         QApplication::quit();
+}
+
+void EditorWindow::onHelpHelp()
+{
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    m_helpWindow->showBeside();
 }
 
 void EditorWindow::onHelpAbout()

@@ -18,6 +18,7 @@ class BattlePage;
 class SaveStateDocument;
 class CharacterPage;
 class ContainerPane;
+class HelpWindow;
 class OpenFileDialog;
 class QAction;
 class QTimer;
@@ -75,6 +76,7 @@ private slots:
     void onFileSaveAs();
     void onFileRestoreBackup();
     void onFileExit();
+    void onHelpHelp();
     void onHelpAbout();
 
 private:
@@ -85,7 +87,6 @@ private:
     void centreOnScreen();
 
     void onTabChosen();
-    void onTabStripKeyDown(int keyCode, int shiftState);
     void onScrollBarMoved(int index);
     void onMagicOrSpeedChanged(int character, bool magic);
     void onItemStorageClicked();
@@ -111,6 +112,7 @@ private:
     BattlePage* m_battlePage = nullptr;
     OpenFileDialog* m_openFileDialog = nullptr;
     AboutWindow* m_aboutWindow = nullptr;
+    HelpWindow* m_helpWindow = nullptr;
     SaveStateDocument* m_document = nullptr;
     // While values are being put into the controls, their change signals
     // are not edits of the user's.

@@ -3,6 +3,7 @@
 
 #include "field_controls.h"
 
+#include "field_accessibility.h"
 #include "item_storage_caption.h"
 #include "state/spell_list.h"
 
@@ -15,9 +16,6 @@
 namespace FieldControls {
 
 namespace {
-
-// The spell code a slot was loaded with, kept on the combo box itself.
-constexpr char kLoadedSpellCode[] = "loadedSpellCode";
 
 template <typename Control>
 Control* control(const QWidget* window, const quelmar::Field& field)
@@ -61,6 +59,15 @@ bool isTicked(const QWidget* window, const std::string& objectName)
 
 } // namespace
 
+std::optional<std::uint8_t> loadedSpellCode(const QComboBox* box)
+{
+    // The code is kept on the combo box itself.
+    const QVariant kept = box->property(kLoadedSpellCode);
+    if (!kept.isValid())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(kept.toUInt());
+}
+
 void showValues(QWidget* window, const quelmar::StateValues& values)
 {
     for (const quelmar::FieldValue& value : values.fields) {
@@ -79,9 +86,7 @@ quelmar::SaveRequest collectSaveRequest(const QWidget* window)
         if (field->kind == quelmar::FieldKind::SpellCode) {
             const auto* box = control<QComboBox>(window, *field);
             edit.text = box->currentText().toStdString();
-            const QVariant kept = box->property(kLoadedSpellCode);
-            if (kept.isValid())
-                edit.keptSpellCode = static_cast<std::uint8_t>(kept.toUInt());
+            edit.keptSpellCode = loadedSpellCode(box);
         } else {
             edit.text = control<QLineEdit>(window, *field)->text().toStdString();
         }
@@ -116,7 +121,7 @@ void resetRequests(QWidget* window)
     for (QCheckBox* box : requestBoxes(window))
         box->setChecked(false);
     if (auto* itemSwitch = window->findChild<QAbstractButton*>(QStringLiteral("Command1")))
-        itemSwitch->setText(itemStorageOffCaption());
+        setItemStorageState(itemSwitch, false);
 }
 
 } // namespace FieldControls

@@ -11,12 +11,21 @@
 #include "state/save_state.h"
 #include "state/state_values.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
+class QComboBox;
 class QObject;
 class QWidget;
 
 namespace FieldControls {
+
+/// The property of a spell slot that holds the code it was loaded with.
+inline constexpr char kLoadedSpellCode[] = "loadedSpellCode";
+
+/// The code a spell slot was loaded with; nothing before the first load.
+[[nodiscard]] std::optional<std::uint8_t> loadedSpellCode(const QComboBox* box);
 
 /// Puts loaded values into their controls, in load order. A spell slot whose
 /// code has no list entry shows "Unknown" and remembers the code, so that a

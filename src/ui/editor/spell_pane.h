@@ -10,6 +10,7 @@
 
 #include <array>
 
+class QAbstractItemModel;
 class QComboBox;
 
 class SpellPane : public ContainerPane {
@@ -18,11 +19,23 @@ public:
     static constexpr int kSlotCount = 16;
 
     /// The pane of character 0 or 1; its combo boxes are named after the
-    /// character ("cboMagic1_0" .. "cboMagic1_15" for character 0).
-    explicit SpellPane(int character, QWidget* parent = nullptr);
+    /// character ("cboMagic1_0" .. "cboMagic1_15" for character 0) and list
+    /// `spellList`, which the pane does not own and must outlive the pane's
+    /// use of it.
+    SpellPane(int character, QAbstractItemModel* spellList, QWidget* parent = nullptr);
 
     /// The combo box of spell slot `slot` (0..15).
     [[nodiscard]] QComboBox* slotBox(int slot) const { return m_slots.at(static_cast<std::size_t>(slot)); }
+
+    /// The left and right edges of a slot's box within the pane, in twips.
+    [[nodiscard]] static int slotLeftTwips(int slot);
+    [[nodiscard]] static int slotRightTwips(int slot);
+    /// The room the pane leaves to the left of its first column, in twips.
+    [[nodiscard]] static int slotMarginTwips();
+
+signals:
+    /// Slot `slot` (0..15) has taken the keyboard focus.
+    void slotFocused(int slot);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

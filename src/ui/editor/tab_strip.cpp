@@ -40,6 +40,18 @@ void TabStrip::setSelectedTab(int number)
     emit clicked();
 }
 
+void TabStrip::selectNextTab()
+{
+    if (count() > 0)
+        setSelectedTab(selectedTab() % count() + 1);
+}
+
+void TabStrip::selectPreviousTab()
+{
+    if (count() > 0)
+        setSelectedTab(selectedTab() > 1 ? selectedTab() - 1 : count());
+}
+
 void TabStrip::setTabRowHeight(int pixels)
 {
     m_tabRowHeight = pixels;

@@ -28,6 +28,11 @@ public:
     /// already selected. Numbers out of range are ignored.
     void setSelectedTab(int number);
 
+    /// Selects the next tab, the first one after the last, and raises clicked().
+    void selectNextTab();
+    /// Selects the previous tab, the last one before the first, and raises clicked().
+    void selectPreviousTab();
+
     /// The height in pixels of the row of tabs; the frame starts below it.
     void setTabRowHeight(int pixels);
 
@@ -41,7 +46,8 @@ signals:
 
     /// A key went down while the strip had the focus: its key code (9 for
     /// Tab) and shift state (1 Shift, 2 Ctrl, 4 Alt). The key is still
-    /// handled as usual afterwards.
+    /// handled as usual afterwards. Keys the window takes as shortcuts
+    /// (Ctrl+Tab, Ctrl+O and the like) never reach the strip.
     void keyDown(int keyCode, int shiftState);
 
 protected:

@@ -1,0 +1,135 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "help_text.h"
+
+#include "state/field_description.h"
+#include "state/field_map.h"
+
+#include <QStringList>
+
+namespace {
+
+// A row of the table of boxes: the caption the window shows, the field whose
+// values the row describes (Character 1 and Enemy 1 stand for all of theirs),
+// and what the box holds, in the help's own words.
+struct BoxRow {
+    const char* caption;
+    const char* field;
+    const char* holds;
+};
+
+constexpr BoxRow kCharacterRows[] = {
+    {"Level", "char1.level", "The character's level."},
+    {"HP (two boxes)", "char1.hp_left", "Hit points, a left and a right value."},
+    {"MP (two boxes)", "char1.mp_left", "Magic points, a left and a right value."},
+    {"Power", "char1.power", "The character's power."},
+    {"Magic", "char1.magic", "The character's magic; a larger number turns into 255 as you type it."},
+    {"Speed", "char1.speed", "The character's speed; a larger number turns into 255 as you type it."},
+    {"Guard", "char1.guard", "The character's guard."},
+    {"Spell slots 1 to 16", "char1.spell1", "The character's sixteen spells, in four columns."},
+    {"Max Exp. Points", "char1.max_exp", "Whether a save sets the experience."},
+};
+
+constexpr BoxRow kBattleRows[] = {
+    {"Enemy #1 HP to Enemy #3 HP", "enemy1.hp", "The hit points of the enemies in the current battle."},
+    {"Kill it for me", "enemy1.kill", "Whether a save marks the enemy beside it as killed."},
+    {"Gold Pieces", "gold", "The party's gold."},
+    {"Max out Item Storage", "item_storage", "Whether a save fills the item storage: the button shows OFF or ON, "
+                                             "and pressing it switches."},
+};
+
+struct KeyRow {
+    const char* keys;
+    const char* action;
+};
+
+constexpr KeyRow kKeys[] = {
+    {"Tab, Shift+Tab", "Next or previous box on the page"},
+    {"Ctrl+Tab, Ctrl+Page Down", "Next page, from any box"},
+    {"Ctrl+Shift+Tab, Ctrl+Page Up", "Previous page, from any box"},
+    {"Left, Right", "On the page tabs: choose a page"},
+    {"Up, Down", "In a spell slot: the previous or next spell of the list"},
+    {"Alt+Down", "In a spell slot: open the list"},
+    {"Left, Right, Page Up, Page Down, Home, End",
+     "On the scroll bar: move the spells sideways (a slot that takes the focus scrolls into view by itself)"},
+    {"Space", "Tick a box, press the Max out Item Storage button"},
+    {"Ctrl+O, Ctrl+S", "Open a save state, save it"},
+    {"Ctrl+Q", "Quit"},
+    {"F1", "This help"},
+};
+
+QString escaped(const char* text)
+{
+    return QString::fromUtf8(text).toHtmlEscaped();
+}
+
+const QString kTableStart = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"4\" width=\"100%\" "
+                                           "style=\"border-collapse: collapse\" border=\"1\">");
+
+QString boxTable(const BoxRow* rows, std::size_t count)
+{
+    QString html = kTableStart + QStringLiteral("<tr><th align=\"left\">Box</th><th align=\"left\">Holds</th>"
+                                                "<th align=\"left\">Takes</th></tr>");
+    for (std::size_t i = 0; i < count; ++i) {
+        const quelmar::Field* field = quelmar::findFieldByName(rows[i].field);
+        Q_ASSERT_X(field, "helpHtml", rows[i].field);
+        const QString takes = field ? QString::fromStdString(quelmar::allowedValuesText(*field)) : QString();
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
+                    .arg(escaped(rows[i].caption), escaped(rows[i].holds), takes.toHtmlEscaped());
+    }
+    return html + QStringLiteral("</table>");
+}
+
+QString keyTable()
+{
+    QString html = kTableStart + QStringLiteral("<tr><th align=\"left\">Keys</th>"
+                                                "<th align=\"left\">What they do</th></tr>");
+    for (const KeyRow& row : kKeys)
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(escaped(row.keys), escaped(row.action));
+    return html + QStringLiteral("</table>");
+}
+
+} // namespace
+
+QString helpHtml()
+{
+    QStringList parts;
+    parts << QStringLiteral(
+        "<h2>Quelmar Save State Editor</h2>"
+        "<p>The editor changes the values in a Quelmar save state (<i>*.zst</i>, <i>*.zs1</i> to <i>*.zs9</i>). "
+        "Open one with File &#8250; Open, change the values on the three pages, and write them back with "
+        "File &#8250; Save.</p>");
+
+    parts << QStringLiteral("<h3>Character 1 and Character 2</h3>"
+                            "<p>Each character's page holds the character's statistics and spells.</p>")
+          << boxTable(kCharacterRows, std::size(kCharacterRows));
+    parts << QStringLiteral(
+        "<p>The scroll bar below the spells brings the columns on the right into view. A spell slot reads the "
+        "code from its first two characters, so choosing 12-F Bird stores 12. A slot showing Unknown holds a "
+        "code without an entry in the list; its tooltip tells the code, and left as it is, saving writes the "
+        "same code back.</p>");
+    parts << QStringLiteral("<h3>Battle</h3>") << boxTable(kBattleRows, std::size(kBattleRows));
+    parts << QStringLiteral(
+        "<h3>Numbers</h3>"
+        "<p>Numbers may have decimals; they are rounded to the nearest whole number, a half to the even one "
+        "(2.5 gives 2). Level, Magic and Speed must hold a number and nothing else; the other boxes read the "
+        "number their text begins with (12abc is 12, an empty box is 0). A box takes only as many characters "
+        "as the game's values usually need; a longer value loaded from a file is shown whole and saved back "
+        "as it is.</p>"
+        "<p>Every box's tooltip, and what a screen reader says about it, gives the same values.</p>");
+
+    parts << QStringLiteral("<h3>Keyboard</h3>") << keyTable();
+
+    parts << QStringLiteral(
+        "<h3>What Save does to the file</h3>"
+        "<p>Save writes into the file that is open, in place. Only the bytes of the values above change; "
+        "everything else in the file stays as it was.</p>"
+        "<p>A save is all or nothing. Every value is checked before the file is touched: if any is refused, "
+        "nothing is written and a message lists what to correct. If the disk refuses a write halfway, the "
+        "bytes already written are put back.</p>"
+        "<p>Before every save, a copy of the file as it was is kept in "
+        "<i>~/.local/share/quelmar-editor/backups/</i>. File &#8250; Restore Backup&#8230; puts one back, "
+        "and so does <code>quelmar-state restore FILE</code> on the command line.</p>");
+    return parts.join(QString());
+}

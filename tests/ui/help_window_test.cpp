@@ -1,0 +1,79 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Help > Help: the window and what it tells. The values each box takes come
+// from the core, so the help says what the save accepts; the keys and what
+// Save does to the file must be there for a user to find.
+#include "editor_test_support.h"
+
+#include "state/field_description.h"
+#include "state/field_map.h"
+#include "ui/help/help_text.h"
+#include "ui/help/help_window.h"
+
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QWidget>
+
+namespace {
+
+QString helpPlainText()
+{
+    QTextDocument document;
+    document.setHtml(helpHtml());
+    return document.toPlainText();
+}
+
+} // namespace
+
+class HelpWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
+
+    // Every kind of field is in the help with the words its tooltip uses.
+    void namesWhatEveryKindOfFieldTakes()
+    {
+        const QString text = helpPlainText();
+        for (const quelmar::Field& field : quelmar::fieldTable()) {
+            const QString takes = QString::fromStdString(quelmar::allowedValuesText(field));
+            QVERIFY2(text.contains(takes), qPrintable(QString::fromStdString(field.name) + ": " + takes));
+        }
+    }
+
+    void tellsTheKeysAndWhatSaveDoes_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        for (const char* phrase : {"Ctrl+Tab, Ctrl+Page Down", "Ctrl+Shift+Tab, Ctrl+Page Up", "Ctrl+Q", "F1",
+                                   "in place", "all or nothing", "~/.local/share/quelmar-editor/backups/",
+                                   "File \u203a Restore Backup\u2026", "quelmar-state restore FILE"})
+            QTest::newRow(phrase) << QString::fromUtf8(phrase);
+    }
+
+    void tellsTheKeysAndWhatSaveDoes()
+    {
+        QFETCH(QString, phrase);
+        QVERIFY(helpPlainText().contains(phrase));
+    }
+
+    // The text takes the keys, so that they scroll it and a screen reader
+    // reads it; Escape closes the window, and it can be shown again.
+    void textTakesTheKeysAndEscapeCloses()
+    {
+        QWidget owner;
+        owner.resize(300, 300);
+        owner.show();
+        HelpWindow help(&owner);
+        help.showBeside();
+        QVERIFY(QTest::qWaitForWindowActive(&help));
+        QCOMPARE(QApplication::focusWidget(), help.textBrowser());
+        QVERIFY(!help.textBrowser()->accessibleName().isEmpty());
+        QTest::keyClick(help.textBrowser(), Qt::Key_Escape);
+        QVERIFY(!help.isVisible());
+        help.showBeside();
+        QVERIFY(help.isVisible());
+    }
+};
+
+QTEST_MAIN(HelpWindowTest)
+#include "help_window_test.moc"
