@@ -101,7 +101,7 @@ editor_kb=$(cut -d' ' -f2 "$work/editor" | median)
 bare_kb=$(cut -d' ' -f2 "$work/bare" | median)
 
 echo "runs: $runs each, medians ($(date -u +%Y-%m-%d), $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo))"
-printf 'start-up until mapped: editor %s ms, bare window %s ms, ratio %.2f (target 1.3)\n' \
+printf 'start-up until mapped: editor %s ms, bare window %s ms, ratio %.2f (target 1.1)\n' \
     "$editor_ms" "$bare_ms" "$(awk -v a="$editor_ms" -v b="$bare_ms" 'BEGIN { print a / b }')"
-printf 'peak RSS:              editor %s kB, bare window %s kB, ratio %.2f\n' \
+printf 'peak RSS:              editor %s kB, bare window %s kB, ratio %.2f (target 1.1)\n' \
     "$editor_kb" "$bare_kb" "$(awk -v a="$editor_kb" -v b="$bare_kb" 'BEGIN { print a / b }')"
