@@ -1,28 +1,55 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the core benchmark and prints the ratios core / floor of the medians.
-# Usage: bench/core.sh [BUILD_DIR]   (default build-bench; builds core-bench there)
+# Runs the core benchmark and prints, for each case, the median and the range
+# of its repetitions, then the ratios core / floor of the medians.
+#
+# Usage: bench/core.sh [BUILD_DIR] [REPETITIONS]   (defaults: build-bench, 60)
+#
+# A save waits for the disk (fdatasync, and fsync for a backup), which makes
+# single timings scatter by tens of percent; many repetitions and the median
+# keep the ratios steady. Extra arguments after REPETITIONS go to core-bench
+# (e.g. --benchmark_filter=Save).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-bench}
+repetitions=${2:-60}
+shift $(($# < 2 ? $# : 2))
 scripts/build.sh "$dir" >/dev/null
 cmake --build "$dir" --target core-bench >/dev/null
 
 # Random interleaving runs the repetitions of core and floor in turns, so a
 # change in the machine's load during the run reaches both sides alike.
-"$dir/bench/core-bench" --benchmark_repetitions=15 --benchmark_min_time=0.1 --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+"$dir/bench/core-bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.02 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv "$@" 2>/dev/null |
 awk -F, '
-    $1 ~ /_median"$/ {
-        name = $1; gsub(/"|_median/, "", name)
-        real[name] = $3
-        printf "%-32s %10.0f ns\n", name, $3
+    $1 ~ /_(median|min|max)"$/ {
+        name = $1; gsub(/"|\/real_time/, "", name)
+        statistic = name; sub(/.*_/, "", statistic); sub(/_[a-z]+$/, "", name)
+        value[name, statistic] = $3 / 1000   # microseconds
+    }
+    # One line per ratio of medians; a case left out by a filter has none.
+    function ratio(label, core, floor, target) {
+        if (!((core, "median") in value) || !((floor, "median") in value))
+            return
+        printf "%-42s = %.3g%s\n", label, value[core, "median"] / value[floor, "median"], target == "" ? "" : "  (target " target ")"
     }
     END {
+        count = split("floorLoad coreLoad coreLoadSystemCalls floorSave/every_option:0 coreSave/every_option:0 " \
+                      "floorSave/every_option:1 coreSave/every_option:1 floorSaveWithBackup coreSaveWithBackup " \
+                      "corePlanSave/every_option:0 corePlanSave/every_option:1", order, " ")
+        printf "%-34s %12s   %s\n", "case", "median", "min - max of the repetitions"
+        for (i = 1; i <= count; ++i) {
+            name = order[i]
+            if ((name, "median") in value)
+                printf "%-34s %9.1f us   %.1f - %.1f us\n", name, value[name, "median"], value[name, "min"], value[name, "max"]
+        }
         print ""
-        printf "load:                  core / floor = %.2f  (target 2)\n", real["coreLoad"] / real["floorLoad"]
-        printf "save:                  core / floor = %.2f  (target 3)\n", real["coreSave/every_option:0"] / real["floorSave/every_option:0"]
-        printf "save, every option on: core / floor = %.2f\n", real["coreSave/every_option:1"] / real["floorSave/every_option:1"]
-        printf "conversions alone (no file) / save floor = %.2f\n", real["corePlanSave/every_option:0"] / real["floorSave/every_option:0"]
+        ratio("load: core / floor", "coreLoad", "floorLoad", 2)
+        ratio("load, its system calls alone / floor", "coreLoadSystemCalls", "floorLoad", "")
+        ratio("save: core / floor", "coreSave/every_option:0", "floorSave/every_option:0", 1.2)
+        ratio("save, every option on: core / floor", "coreSave/every_option:1", "floorSave/every_option:1", 1.2)
+        ratio("save with a backup: core / floor", "coreSaveWithBackup", "floorSaveWithBackup", "")
+        ratio("conversions alone (no file) / save floor", "corePlanSave/every_option:0", "floorSave/every_option:0", "")
     }'

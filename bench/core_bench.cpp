@@ -2,76 +2,141 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Load and save of the sample save state through the core, each beside the
-// least the system needs for the same job: one open, the same reads or
-// writes, one close. The interesting figure is the ratio core / floor, which
-// stays comparable between machines where the absolute times do not.
+// least the system needs for the same job. The interesting figure is the
+// ratio core / floor, which stays comparable between machines where the
+// absolute times do not.
+//
+// A save reads each region it writes, writes it in one piece and syncs
+// it to the disk; with a backup store it first copies the whole file. The
+// floors do exactly those system calls and nothing else, so the ratio shows
+// what the core adds: the lock, measuring the file again, holding off the
+// termination signals, the conversions and, for backups, the bookkeeping of
+// the store (its folder, names and pruning).
+//
+// Every save changes the file: each iteration writes the gold the previous
+// one did not, because a save that would change no byte is skipped before
+// its first write and would measure nothing but the checks.
 
 #include "sample_state.h"
+#include "state/backup_store.h"
 #include "state/field_map.h"
 #include "state/load_state.h"
 #include "state/save_state.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace quelmar;
 
-// One sample file for the whole run, in a folder removed at exit.
-class SampleFile {
+// One folder for the whole run, removed at exit: the sample file, the core's
+// backup store and the floor's copies all live in it, on the same file system,
+// and never in the user's home.
+class BenchFolder {
 public:
-    SampleFile()
+    BenchFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "quelmar-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         m_folder = pattern;
-        m_path = (fs::path(m_folder) / "sample.zst").string();
-        fixture::writeSampleState(m_path);
+        m_samplePath = (fs::path(m_folder) / "sample.zst").string();
+        fixture::writeSampleState(m_samplePath);
+        m_floorCopies = (fs::path(m_folder) / "floor-copies").string();
+        fs::create_directory(m_floorCopies);
     }
-    ~SampleFile() { fs::remove_all(m_folder); }
+    ~BenchFolder() { fs::remove_all(m_folder); }
 
-    SampleFile(const SampleFile&) = delete;
-    SampleFile& operator=(const SampleFile&) = delete;
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
 
-    [[nodiscard]] const std::string& path() const { return m_path; }
+    [[nodiscard]] const std::string& samplePath() const { return m_samplePath; }
+    [[nodiscard]] std::string backupRoot() const { return (fs::path(m_folder) / "backups").string(); }
+    /// Where the backup floor writes its copy, a folder that already exists.
+    [[nodiscard]] const std::string& floorCopies() const { return m_floorCopies; }
 
 private:
     std::string m_folder;
-    std::string m_path;
+    std::string m_samplePath;
+    std::string m_floorCopies;
 };
 
-const SampleFile& sampleFile()
+const BenchFolder& benchFolder()
 {
-    static const SampleFile file;
-    return file;
+    static const BenchFolder folder;
+    return folder;
 }
 
-// What File > Save hands the core after the sample was opened and left as
-// loaded: every field's text, no check box ticked, item storage off.
-SaveRequest fullRequest(bool everyOption)
+const std::string& samplePath()
 {
-    const LoadResult loaded = loadState(sampleFile().path());
-    if (!loaded.ok())
-        throw std::runtime_error("the sample does not load: " + loaded.error->reason);
-    SaveRequest request;
-    for (const FieldValue& value : loaded.values.fields)
-        request.edits.push_back(unchangedEdit(value));
-    if (everyOption) {
-        request.maxExperience.fill(true);
-        request.killEnemy.fill(true);
-        request.fillItemStorage = true;
+    return benchFolder().samplePath();
+}
+
+// The two golds the saves take in turns: the sample's own and one less.
+constexpr std::array<std::int64_t, 2> kGolds = {9999999, 9999998};
+
+const Field& goldField()
+{
+    return *findFieldByControl("txtGP", -1);
+}
+
+// What File > Save hands the core after the sample was opened and its gold
+// changed to kGolds[turn]: every field's text, the check boxes and the item
+// storage as asked; and the values the editor loaded, which it passes so that
+// a file saved meanwhile by the emulator is not overwritten.
+struct EditorSave {
+    std::array<SaveRequest, 2> requests;
+    std::array<StateValues, 2> loaded;
+};
+
+EditorSave editorSave(bool everyOption)
+{
+    const LoadResult sample = loadState(samplePath());
+    if (!sample.ok())
+        throw std::runtime_error("the sample does not load: " + sample.error->reason);
+    EditorSave save;
+    for (std::size_t turn = 0; turn < kGolds.size(); ++turn) {
+        StateValues& values = save.loaded[turn];
+        values = sample.values;
+        SaveRequest& request = save.requests[turn];
+        for (FieldValue& value : values.fields) {
+            if (value.field == &goldField())
+                value.value = kGolds[turn];
+            request.edits.push_back(unchangedEdit(value));
+        }
+        if (everyOption) {
+            request.maxExperience.fill(true);
+            request.killEnemy.fill(true);
+            request.fillItemStorage = true;
+        }
     }
-    return request;
+    return save;
+}
+
+// Which of kGolds the next save writes: the one the file does not hold now.
+std::size_t firstTurn()
+{
+    const LoadResult now = loadState(samplePath());
+    if (!now.ok())
+        throw std::runtime_error("the sample does not load: " + now.error->reason);
+    return now.values.valueOf(goldField().name) == kGolds[0] ? 1 : 0;
 }
 
 int openOrThrow(const std::string& path, int flags)
@@ -82,78 +147,270 @@ int openOrThrow(const std::string& path, int flags)
     return fd;
 }
 
+bool readWhole(int fd, std::span<std::uint8_t> bytes, std::int64_t offset)
+{
+    return ::pread(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
+}
+
+bool writeWhole(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset)
+{
+    return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
+}
+
+// A user's saves lie seconds apart, so each one gives the file a new
+// modification time, and the file system records it before the sync. Saves
+// back to back within one tick of the clock that stamps file times would
+// skip that for every save but the first, unless something asked for the
+// file's times in between (the core's fstat does: the kernel then stamps
+// the next write to the nanosecond). Waiting, untimed, for the clock to move
+// past the end of the last save gives core and floor the same work as in use.
+void awaitNextFileTime(benchmark::State& state)
+{
+    state.PauseTiming();
+    timespec lastSave{};
+    ::clock_gettime(CLOCK_REALTIME, &lastSave);
+    const auto after = [&](const timespec& t) {
+        return t.tv_sec > lastSave.tv_sec || (t.tv_sec == lastSave.tv_sec && t.tv_nsec > lastSave.tv_nsec);
+    };
+    timespec stamp{};
+    do {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &stamp);
+    } while (!after(stamp));
+    state.ResumeTiming();
+}
+
+// The regions a save writes, each already holding its new bytes: writes less
+// than a page apart share one, as in the core, so that the floor makes the
+// same reads and writes the core does.
+std::vector<ByteSpan> regionsOf(std::vector<ByteWrite> writes, const std::vector<std::uint8_t>& file)
+{
+    constexpr std::int64_t kRegionGap = 4096;
+    std::ranges::sort(writes, {}, &ByteWrite::offset);
+    std::vector<ByteSpan> regions;
+    for (const ByteWrite& write : writes) {
+        if (regions.empty() || write.offset - regions.back().end() > kRegionGap)
+            regions.push_back({write.offset, {}});
+        ByteSpan& region = regions.back();
+        const std::int64_t end = std::max(region.end(), write.end());
+        region.bytes.assign(file.begin() + region.offset, file.begin() + end);
+    }
+    for (ByteSpan& region : regions) {
+        for (const ByteWrite& write : writes) {
+            if (write.offset >= region.offset && write.end() <= region.end())
+                std::ranges::copy(write.bytes, region.bytes.begin() + (write.offset - region.offset));
+        }
+    }
+    return regions;
+}
+
+// The regions of both turns of a save, over the sample's bytes.
+std::array<std::vector<ByteSpan>, 2> floorRegions(bool everyOption)
+{
+    const EditorSave save = editorSave(everyOption);
+    const std::vector<std::uint8_t> file = fixture::readBytes(samplePath());
+    std::array<std::vector<ByteSpan>, 2> regions;
+    for (std::size_t turn = 0; turn < regions.size(); ++turn)
+        regions[turn] = regionsOf(planSave(save.requests[turn]).writes, file);
+    return regions;
+}
+
+// A backup that no crash can leave half written, and nothing more: read the
+// whole file, write it to a new file beside where it will stay, sync it,
+// rename it (over the previous copy, which stands in for the store's
+// pruning of one old backup), sync the folder.
+bool floorCopy(int fd, std::vector<std::uint8_t>& whole)
+{
+    const std::string& folder = benchFolder().floorCopies();
+    const std::string temporary = folder + "/copy.tmp";
+    if (!readWhole(fd, whole, 0))
+        return false;
+    const int copy = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (copy < 0)
+        return false;
+    bool ok = ::write(copy, whole.data(), whole.size()) == static_cast<ssize_t>(whole.size());
+    ok = ok && ::fsync(copy) == 0;
+    ok = ::close(copy) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), (folder + "/copy").c_str()) == 0;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0)
+        ::close(dir);
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+// What no save can leave out: one open, one read and one write of each
+// region, the sync, the close; with `whole`, the backup floor between the
+// reads and the writes, where the core keeps its copy.
+bool floorSaveOnce(const std::string& path, const std::vector<ByteSpan>& regions, std::vector<std::uint8_t>& scratch,
+                   std::vector<std::uint8_t>* whole)
+{
+    const int fd = openOrThrow(path, O_RDWR);
+    bool ok = true;
+    for (const ByteSpan& region : regions) {
+        scratch.resize(region.bytes.size());
+        ok = ok && readWhole(fd, scratch, region.offset);
+    }
+    if (whole)
+        ok = ok && floorCopy(fd, *whole);
+    for (const ByteSpan& region : regions)
+        ok = ok && writeWhole(fd, region.bytes, region.offset);
+    ok = ok && ::fdatasync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 void coreLoad(benchmark::State& state)
 {
-    const std::string& path = sampleFile().path();
+    const std::string& path = samplePath();
     for (auto _ : state) {
         LoadResult result = loadState(path);
-        if (!result.ok())
+        if (!result.ok()) {
             state.SkipWithError("load failed");
+            break;
+        }
         benchmark::DoNotOptimize(result);
     }
 }
 
-// The loaded fields lie in one run of bytes; a load cannot read less.
+// The same two reads the core makes: the fields with the experience and kill
+// markers that follow them, and the item storage.
 void floorLoad(benchmark::State& state)
 {
-    const std::string& path = sampleFile().path();
-    std::array<std::uint8_t, kLoadedByteCount> bytes{};
+    const std::string& path = samplePath();
+    std::array<std::uint8_t, kLastSavedPosition - kCharacterBase + 1> fields{};
+    std::array<std::uint8_t, kLastItemStoragePosition - kItemStoragePosition + 1> items{};
     for (auto _ : state) {
         const int fd = openOrThrow(path, O_RDONLY);
-        if (::pread(fd, bytes.data(), bytes.size(), kCharacterBase - 1) != static_cast<ssize_t>(bytes.size()))
-            state.SkipWithError("short read");
+        const bool ok = readWhole(fd, fields, kCharacterBase - 1) && readWhole(fd, items, kItemStoragePosition - 1);
         ::close(fd);
-        benchmark::DoNotOptimize(bytes);
+        if (!ok) {
+            state.SkipWithError("short read");
+            break;
+        }
+        benchmark::DoNotOptimize(fields);
+        benchmark::DoNotOptimize(items);
+    }
+}
+
+// The system calls a load makes, in the core's order, without the decoding:
+// the open with its check that the file is a regular one, the shared lock,
+// measuring the file again under it, the two reads, the close. Tells what the
+// lock costs from what the core's own code costs.
+void coreLoadSystemCalls(benchmark::State& state)
+{
+    const std::string& path = samplePath();
+    std::array<std::uint8_t, kLastSavedPosition - kCharacterBase + 1> fields{};
+    std::array<std::uint8_t, kLastItemStoragePosition - kItemStoragePosition + 1> items{};
+    struct flock shared {};
+    shared.l_type = F_RDLCK;
+    shared.l_whence = SEEK_SET;
+    for (auto _ : state) {
+        const int fd = openOrThrow(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        struct stat info {};
+        bool ok = ::fstat(fd, &info) == 0 && ::fcntl(fd, F_OFD_SETLK, &shared) == 0 && ::fstat(fd, &info) == 0;
+        ok = ok && readWhole(fd, fields, kCharacterBase - 1) && readWhole(fd, items, kItemStoragePosition - 1);
+        ::close(fd);
+        if (!ok) {
+            state.SkipWithError("lock or read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(fields);
+        benchmark::DoNotOptimize(items);
+    }
+}
+
+// The core's save as the editor calls it, without and with a backup store.
+void runCoreSave(benchmark::State& state, bool everyOption, BackupStore* backups)
+{
+    const std::string& path = samplePath();
+    const EditorSave save = editorSave(everyOption);
+    std::size_t turn = firstTurn();
+    for (auto _ : state) {
+        awaitNextFileTime(state);
+        SaveOptions options;
+        options.expected = &save.loaded[1 - turn];
+        options.backups = backups;
+        SaveResult result = saveState(path, save.requests[turn], options);
+        if (!result.ok() || !result.changedBytes) {
+            state.SkipWithError(result.ok() ? "the save changed nothing" : "save failed");
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+        turn = 1 - turn;
     }
 }
 
 void coreSave(benchmark::State& state)
 {
-    const std::string& path = sampleFile().path();
-    const SaveRequest request = fullRequest(state.range(0) != 0);
-    for (auto _ : state) {
-        SaveResult result = saveState(path, request);
-        if (!result.ok())
-            state.SkipWithError("save failed");
-        benchmark::DoNotOptimize(result);
-    }
+    runCoreSave(state, state.range(0) != 0, nullptr);
 }
 
-// One pwrite per write the core makes, with the same bytes at the same
-// offsets, already converted.
+void runFloorSave(benchmark::State& state, bool everyOption, bool withBackup)
+{
+    const std::string& path = samplePath();
+    const std::array<std::vector<ByteSpan>, 2> regions = floorRegions(everyOption);
+    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t> whole(fixture::kSampleSize);
+    std::size_t turn = firstTurn();
+    for (auto _ : state) {
+        awaitNextFileTime(state);
+        if (!floorSaveOnce(path, regions[turn], scratch, withBackup ? &whole : nullptr)) {
+            state.SkipWithError("a read, write, copy or sync failed");
+            break;
+        }
+        turn = 1 - turn;
+    }
+    state.SetLabel(std::to_string(regions[0].size()) + (regions[0].size() == 1 ? " region" : " regions"));
+}
+
 void floorSave(benchmark::State& state)
 {
-    const std::string& path = sampleFile().path();
-    const SavePlan plan = planSave(fullRequest(state.range(0) != 0));
-    for (auto _ : state) {
-        const int fd = openOrThrow(path, O_RDWR);
-        for (const ByteWrite& write : plan.writes) {
-            if (::pwrite(fd, write.bytes.data(), write.bytes.size(), write.offset) !=
-                static_cast<ssize_t>(write.bytes.size()))
-                state.SkipWithError("short write");
-        }
-        ::close(fd);
-    }
-    state.SetLabel(std::to_string(plan.writes.size()) + " pwrite calls");
+    runFloorSave(state, state.range(0) != 0, false);
+}
+
+void coreSaveWithBackup(benchmark::State& state)
+{
+    BackupStore store(benchFolder().backupRoot());
+    runCoreSave(state, false, &store);
+}
+
+void floorSaveWithBackup(benchmark::State& state)
+{
+    runFloorSave(state, false, true);
 }
 
 // The parts of a save that touch no file, to tell conversion from system time.
 void corePlanSave(benchmark::State& state)
 {
-    const SaveRequest request = fullRequest(state.range(0) != 0);
+    const SaveRequest request = editorSave(state.range(0) != 0).requests[0];
     for (auto _ : state) {
         SavePlan plan = planSave(request);
         benchmark::DoNotOptimize(plan);
     }
 }
 
+// The cases that wait for the disk are timed, and their iterations counted,
+// on the wall clock: their CPU time is a small part of what a user waits.
+// Every case reports its fastest and slowest repetition beside the median.
+void onWallClock(benchmark::internal::Benchmark* bench)
+{
+    bench->UseRealTime();
+    bench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
+    bench->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::ranges::max_element(v); });
+}
+
 } // namespace
 
 // bench/core.sh runs these with random interleaving and prints the ratios.
-BENCHMARK(floorLoad);
-BENCHMARK(coreLoad);
-BENCHMARK(floorSave)->ArgName("every_option")->Arg(0)->Arg(1);
-BENCHMARK(coreSave)->ArgName("every_option")->Arg(0)->Arg(1);
-BENCHMARK(corePlanSave)->ArgName("every_option")->Arg(0)->Arg(1);
+BENCHMARK(floorLoad)->Apply(onWallClock);
+BENCHMARK(coreLoad)->Apply(onWallClock);
+BENCHMARK(coreLoadSystemCalls)->Apply(onWallClock);
+BENCHMARK(floorSave)->ArgName("every_option")->Arg(0)->Arg(1)->Apply(onWallClock);
+BENCHMARK(coreSave)->ArgName("every_option")->Arg(0)->Arg(1)->Apply(onWallClock);
+BENCHMARK(floorSaveWithBackup)->Apply(onWallClock);
+BENCHMARK(coreSaveWithBackup)->Apply(onWallClock);
+BENCHMARK(corePlanSave)->ArgName("every_option")->Arg(0)->Arg(1)->Apply(onWallClock);
 
 BENCHMARK_MAIN();

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Instructions the editor and a bare Qt window execute until their window is
 # mapped, counted by callgrind: unlike times, the counts repeat exactly, so
 # they show what a change to the start-up costs even on a busy machine.
