@@ -510,8 +510,9 @@ bool EditorWindow::saveFile()
         return false;
     }
     if (m_document->isReadOnly()) {
-        if (offerSaveAs(tr("You may not write to this file. Save As writes the save state with your changes "
-                           "into another file, which you then go on editing.")))
+        const QString why = tr("You may not write to this file. Save As writes the save state with your changes "
+                               "into another file, which you then go on editing.");
+        if (Messages::askToSaveAs(this, currentFile(), why))
             onFileSaveAs();
         return false;
     }
@@ -596,11 +597,6 @@ bool EditorWindow::saveFileAs(const QString& path)
     m_document->switchTo(target);
     updateTitle();
     return saveFile();
-}
-
-bool EditorWindow::offerSaveAs(const QString& why)
-{
-    return Messages::askToSaveAs(this, currentFile(), why);
 }
 
 bool EditorWindow::maybeSaveChanges(const QString& whatNext)

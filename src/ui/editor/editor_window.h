@@ -103,8 +103,6 @@ private:
     /// ("closing", "opening another file"); false when the user cancels or
     /// the save fails.
     bool maybeSaveChanges(const QString& whatNext);
-    bool saveFileDespiteBackup();
-    bool offerSaveAs(const QString& why);
     void noteSaved();
 
     TabStrip* m_tabStrip = nullptr;
