@@ -17,25 +17,7 @@ dir=${1:-build-bench}
 scripts/build.sh "$dir" >/dev/null
 cmake --build "$dir" --target quelmar-editor bare-window >/dev/null
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    sleep 0.05
-done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+source bench/private_xvfb.sh
 
 # Prints the instruction count of $1 until a window named $2 is visible; the
 # full profile stays in $3.
