@@ -6,8 +6,8 @@
 
 #include "diff_command.h"
 
+#include "file_messages.h"
 #include "show_command.h"
-#include "usage_text.h"
 #include "state/load_state.h"
 
 #include <ostream>
@@ -47,7 +47,7 @@ ExitStatus runDiff(const CommandLine& command, std::ostream& out, std::ostream& 
     for (const std::string& path : command.paths) {
         loaded.push_back(loadState(path));
         if (const std::optional<FileError>& error = loaded.back().error) {
-            err << kProgramName << ": " << error->path << ": " << error->reason << "\n";
+            reportFileError(*error, err);
             allLoaded = false;
         }
     }

@@ -3,8 +3,8 @@
 
 #include "show_command.h"
 
+#include "file_messages.h"
 #include "json_text.h"
-#include "usage_text.h"
 #include "state/load_state.h"
 #include "state/spell_list.h"
 
@@ -93,7 +93,7 @@ ExitStatus runShow(const CommandLine& command, std::ostream& out, std::ostream& 
     for (const std::string& path : command.paths) {
         LoadResult loaded = loadState(path);
         if (!loaded.ok()) {
-            err << kProgramName << ": " << loaded.error->path << ": " << loaded.error->reason << "\n";
+            reportFileError(*loaded.error, err);
             allLoaded = false;
             continue;
         }

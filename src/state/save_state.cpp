@@ -89,7 +89,7 @@ ConvertedField convertSpell(const FieldEdit& edit)
         return {{*edit.keptSpellCode}, {}};
     // Every entry begins with its code and every code is below 100, so the
     // first two characters of a chosen entry give back its code.
-    const double value = roundHalfEven(leadingNumberValue(firstCharacters(edit.text, 2)));
+    const double value = roundHalfEven(leadingNumberValue(firstCharacters(edit.text, kSpellCodeTextLength)));
     return inRange(value, *edit.field, trimmed(edit.text));
 }
 
