@@ -207,8 +207,12 @@ FileError undoFailedWrite(ByteFile& file, const std::vector<Region>& regions, st
             undoError = file.lastError();
     }
     if (readsBackAsBefore(file, regions)) {
-        // Whatever the undo wrote must reach the disk as surely as a save would.
-        file.sync();
+        // Whatever the undo wrote must reach the disk as surely as a save
+        // would; until it has, the disk may still hold part of this save.
+        if (!file.sync()) {
+            return FileError{path, reason + "; the old bytes were put back but may not have reached the disk (" +
+                                       file.lastError() + ")", FileProblem::Other, false};
+        }
         return FileError{path, reason + "; the file was left as it was"};
     }
     const std::string why = undoError.empty() ? "reading it back showed other bytes" : undoError;
@@ -352,6 +356,16 @@ std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite
     return commitWrites(file, writes, path).error;
 }
 
+SaveResult commitAndClose(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path,
+                          const SaveOptions& options)
+{
+    SaveResult result = commitWrites(file, writes, path, options);
+    // A network file system may report a failed write only now.
+    if (!file.close() && result.changedBytes)
+        result.error = FileError{path, diskMessage(file.lastError()), FileProblem::Other, false};
+    return result;
+}
+
 namespace {
 
 // Opens the existing file once, commits the writes and closes it.
@@ -360,11 +374,7 @@ SaveResult writeInPlace(const std::string& path, const std::vector<ByteWrite>& w
     OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
     if (!opened.file)
         return failed({path, notWritten(opened.error)});
-    SaveResult result = commitWrites(*opened.file, writes, path, options);
-    // A network file system may report a failed write only now.
-    if (!opened.file->close() && result.changedBytes)
-        result.error = FileError{path, diskMessage(opened.file->lastError()), FileProblem::Other, false};
-    return result;
+    return commitAndClose(*opened.file, writes, path, options);
 }
 
 } // namespace

@@ -122,7 +122,8 @@ struct SaveResult {
 /// - holds off the termination signals from the first write until the
 ///   writes are synced to the disk, or undone after a failed write;
 /// - undoes a failed write by putting back the bytes read under the lock,
-///   then reads the regions back to say truthfully whether the file is as it was.
+///   then reads the regions back and syncs them, to say truthfully whether
+///   the file is as it was.
 /// Does not close the file.
 [[nodiscard]] SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes,
                                       const std::string& path, const SaveOptions& options = {});
@@ -130,6 +131,12 @@ struct SaveResult {
 /// commitWrites without options, for callers that only want to know what failed.
 [[nodiscard]] std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes,
                                                    const std::string& path);
+
+/// commitWrites, then closes the file: a close that fails after the save
+/// changed bytes (a late write error) is reported as a save that may not have
+/// reached the disk. saveState and restoreState write through this.
+[[nodiscard]] SaveResult commitAndClose(ByteFile& file, const std::vector<ByteWrite>& writes,
+                                        const std::string& path, const SaveOptions& options = {});
 
 /// Plans the save, then opens the existing file once, commits the plan and
 /// closes the file, reporting a failed close (a late write error) as a save

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <sys/stat.h>
 
 namespace quelmar {
@@ -143,16 +145,44 @@ TEST(LoadState, ReadsTheFieldsWithOneReadOfTheirSpanAndOneOfTheItemStorage)
     EXPECT_EQ(file.writeCount(), 0);
     ASSERT_EQ(result.bytesRead.size(), 2u);
     EXPECT_EQ(result.bytesRead[1].bytes.size(), 510u);
-
-    // A file that ends before the item storage is read in one piece, as far as it reaches.
-    std::vector<std::uint8_t> shorter = sampleStateBytes();
-    shorter.resize(11170);
-    test::MemoryFile shortFile(shorter);
-    const LoadResult shortResult = loadState(shortFile, "memory");
-    ASSERT_TRUE(shortResult.ok());
-    ASSERT_EQ(shortFile.reads().size(), 1u);
-    EXPECT_EQ(shortFile.reads()[0].size, 11170u - 10710u + 1u);
 }
+
+struct LengthCase {
+    const char* name;
+    std::size_t length;
+    bool itemStorage; ///< whether the item storage is read
+};
+
+const LengthCase kLengthCases[] = {
+    {"ends_among_the_kill_markers", 11170, false},
+    {"one_byte_short_of_the_item_storage", 23056, false},
+    {"ends_with_the_item_storage", 23057, true},
+    {"whole_sample", fixture::kSampleSize, true},
+};
+
+class LoadLengthTest : public testing::TestWithParam<LengthCase> {};
+
+// The fields are read in one piece as far as the file reaches; the item
+// storage only when the file holds all of it, its last byte included.
+TEST_P(LoadLengthTest, ReadsTheItemStorageOnlyWhenTheFileHoldsAllOfIt)
+{
+    const LengthCase& row = GetParam();
+    std::vector<std::uint8_t> bytes = sampleStateBytes();
+    bytes.resize(row.length);
+    test::MemoryFile file(bytes);
+    const LoadResult result = loadState(file, "memory");
+    ASSERT_TRUE(result.ok()) << result.error->reason;
+    ASSERT_EQ(result.bytesRead.size(), row.itemStorage ? 2u : 1u);
+    EXPECT_EQ(result.bytesRead[0].offset, 10710 - 1);
+    EXPECT_EQ(result.bytesRead[0].end(), std::min<std::int64_t>(static_cast<std::int64_t>(row.length), 11188));
+    if (row.itemStorage) {
+        EXPECT_EQ(result.bytesRead[1].offset, 22548 - 1);
+        EXPECT_TRUE(std::ranges::equal(result.bytesRead[1].bytes, std::span(bytes).subspan(22547, 510)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LoadLengthTest, testing::ValuesIn(kLengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadState, AcceptsAFileThatEndsWithTheLastLoadedByte)
 {

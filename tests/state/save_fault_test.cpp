@@ -74,19 +74,24 @@ struct FaultCase {
     const char* name;
     bool landsInPart;
     bool restoringFails;
+    bool undoSyncFails;
 };
 
 const FaultCase kFaultCases[] = {
-    {"write_fails_cleanly", false, false},
-    {"write_lands_in_part", true, false},
-    {"restoring_fails_too", false, true},
-    {"lands_in_part_and_restoring_fails", true, true},
+    {"write_fails_cleanly", false, false, false},
+    {"write_lands_in_part", true, false, false},
+    {"restoring_fails_too", false, true, false},
+    {"lands_in_part_and_restoring_fails", true, true, false},
+    // The old bytes are back, but the disk did not confirm it: until it
+    // does, it may still hold what the failed write left there.
+    {"syncing_the_put_back_bytes_fails", true, false, true},
 };
 
 class SaveFaultTest : public testing::TestWithParam<FaultCase> {};
 
 // Whichever region's write fails, the message says truthfully what the file
-// holds: "left as it was" exactly when it reads back so.
+// holds: "left as it was" exactly when it reads back so and the bytes put
+// back were synced.
 TEST_P(SaveFaultTest, EveryFailingWriteIsReportedAsWhatTheFileHolds)
 {
     const FaultCase& row = GetParam();
@@ -97,22 +102,33 @@ TEST_P(SaveFaultTest, EveryFailingWriteIsReportedAsWhatTheFileHolds)
         SCOPED_TRACE("region " + std::to_string(failing) + " fails");
         writeSampleState(path);
         std::optional<FileError> error;
+        bool everyWriteSynced = false;
         {
             OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
             ASSERT_NE(opened.file, nullptr) << opened.error;
-            FailingWrites file(*opened.file, {failing, row.landsInPart, row.restoringFails, 0, false, {}});
+            FailingWrites file(*opened.file, {.failingWrite = failing,
+                                              .landsInPart = row.landsInPart,
+                                              .laterWritesFail = row.restoringFails,
+                                              .syncFails = row.undoSyncFails});
             error = applyWrites(file, plan.writes, path);
+            everyWriteSynced = file.syncCount() > 0 && file.writesBeforeLastSync() == file.writeCount();
         }
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->path, path);
         EXPECT_NE(error->reason.find(FailingWrites::kReason), std::string::npos) << error->reason;
 
         // Nothing landed only when the first region failed without landing.
-        const bool leftAsItWas = !row.restoringFails || (failing == 1 && !row.landsInPart);
-        EXPECT_EQ(readBytes(path) == sampleStateBytes(), leftAsItWas);
+        const bool putBack = !row.restoringFails || (failing == 1 && !row.landsInPart);
+        const bool leftAsItWas = putBack && !row.undoSyncFails;
+        EXPECT_EQ(readBytes(path) == sampleStateBytes(), putBack);
+        if (putBack) {
+            EXPECT_TRUE(everyWriteSynced) << "the bytes put back were not synced";
+        }
         EXPECT_EQ(error->fileUnchanged, leftAsItWas);
         EXPECT_EQ(error->reason.find("left as it was") != std::string::npos, leftAsItWas) << error->reason;
-        EXPECT_EQ(error->reason.find("may hold part of this save") != std::string::npos, !leftAsItWas)
+        EXPECT_EQ(error->reason.find("may hold part of this save") != std::string::npos, !putBack)
+            << error->reason;
+        EXPECT_EQ(error->reason.find("may not have reached the disk") != std::string::npos, row.undoSyncFails)
             << error->reason;
     }
 }
@@ -130,7 +146,7 @@ TEST(SaveFault, OverlappingWritesAreAllUndone)
     const SavePlan plan = planSave(request);
     ASSERT_TRUE(plan.ok());
     test::MemoryFile memory(sampleStateBytes());
-    FailingWrites file(memory, {1, true, false, 0, false, {}});
+    FailingWrites file(memory, {.failingWrite = 1, .landsInPart = true});
     EXPECT_TRUE(applyWrites(file, plan.writes, "memory").has_value());
     EXPECT_EQ(memory.bytes(), sampleStateBytes());
 }
@@ -141,7 +157,7 @@ TEST(SaveFault, OneFailedRestoreDoesNotStopTheOthers)
     // first region must still be put back, so only the landed half differs.
     const SavePlan plan = planSave(fullSave());
     test::MemoryFile memory(sampleStateBytes());
-    FailingWrites file(memory, {2, true, false, 1, false, {}});
+    FailingWrites file(memory, {.failingWrite = 2, .landsInPart = true, .failingRestore = 1});
     const std::optional<FileError> error = applyWrites(file, plan.writes, "memory");
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->reason.find("may hold part of this save"), std::string::npos) << error->reason;
@@ -168,18 +184,37 @@ TEST(SaveFault, AFailedReadOfTheOldBytesWritesNothing)
     }
 }
 
-TEST(SaveFault, AFailedSyncSaysTheSaveMayNotHaveReachedTheDisk)
+struct DiskCase {
+    const char* name;
+    bool syncFails;
+    bool closeFails;
+    std::string_view reason;
+};
+
+const DiskCase kDiskCases[] = {
+    {"sync_fails", true, false, FailingWrites::kSyncReason},
+    // A network file system may report a failed write only when the file is closed.
+    {"close_fails", false, true, FailingWrites::kCloseReason},
+};
+
+class SaveDiskTest : public testing::TestWithParam<DiskCase> {};
+
+TEST_P(SaveDiskTest, SaysTheSaveMayNotHaveReachedTheDisk)
 {
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites::Plan plan;
-    plan.syncFails = true;
+    plan.syncFails = GetParam().syncFails;
+    plan.closeFails = GetParam().closeFails;
     FailingWrites file(memory, plan);
-    const std::optional<FileError> error = applyWrites(file, planSave(fullSave()).writes, "memory");
-    ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->fileUnchanged);
-    EXPECT_NE(error->reason.find(FailingWrites::kSyncReason), std::string::npos);
-    EXPECT_NE(error->reason.find("may not have reached the disk"), std::string::npos) << error->reason;
+    const SaveResult result = commitAndClose(file, planSave(fullSave()).writes, "memory");
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_FALSE(result.error->fileUnchanged);
+    EXPECT_NE(result.error->reason.find(GetParam().reason), std::string::npos) << result.error->reason;
+    EXPECT_NE(result.error->reason.find("may not have reached the disk"), std::string::npos) << result.error->reason;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveDiskTest, testing::ValuesIn(kDiskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveFault, ASaveThatChangesNoByteWritesAndSyncsNothing)
 {

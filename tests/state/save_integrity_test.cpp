@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <thread>
@@ -93,17 +95,30 @@ FailingWrites::Plan runningBeforeWrites(std::function<void(int)> hook, int faili
     return plan;
 }
 
-// In a child process: a save during whose write number `during` the signal
-// arrives. The child must end by the signal, after the save.
+// The steps of a save a signal can arrive in: its two writes, then the sync.
+constexpr int kSyncStep = 3;
+
+// In a child process: a save during whose step `during` the signal arrives.
+// The child must end by the signal, after the save; what it writes to its
+// standard error after raising the signal shows that the signal waited.
 [[noreturn]] void saveRaisingSignal(const std::string& path, const SaveRequest& request, int during, int signal)
 {
     const rlimit noCoreFile{0, 0};
     setrlimit(RLIMIT_CORE, &noCoreFile);
     OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
-    FailingWrites file(*opened.file, runningBeforeWrites([&](int write) {
-                           if (write == during)
-                               std::raise(signal);
-                       }));
+    const auto raise = [signal] {
+        std::raise(signal);
+        std::fputs("the signal waited\n", stderr);
+    };
+    FailingWrites::Plan plan = runningBeforeWrites([&](int write) {
+        if (write == during)
+            raise();
+    });
+    plan.beforeSync = [&] {
+        if (during == kSyncStep)
+            raise();
+    };
+    FailingWrites file(*opened.file, std::move(plan));
     (void)applyWrites(file, planSave(request).writes, path);
     // Only reached if the signal did not act once the save was done.
     std::_Exit(0);
@@ -111,7 +126,8 @@ FailingWrites::Plan runningBeforeWrites(std::function<void(int)> hook, int faili
 
 // ---------------------------------------------------------------------------
 // Signals: Ctrl-C, a kill, a hang-up or a closed terminal arriving during
-// any write of a save waits until the save is complete, then ends the program.
+// any write of a save, or its sync, waits until the save is complete, then
+// ends the program.
 
 struct SignalCase {
     const char* name;
@@ -128,11 +144,12 @@ TEST_P(SaveSignalTest, WaitsUntilEveryRegionIsWrittenAndSynced)
     const SaveRequest request = everything("7");
     test::TempDir dir;
     const std::string path = dir.path("state.zs1");
-    for (int during = 1; during <= 2; ++during) {
-        SCOPED_TRACE("signal raised during write " + std::to_string(during));
+    for (int during = 1; during <= kSyncStep; ++during) {
+        SCOPED_TRACE(during == kSyncStep ? std::string("signal raised during the sync")
+                                         : "signal raised during write " + std::to_string(during));
         writeSampleState(path);
         EXPECT_EXIT(saveRaisingSignal(path, request, during, GetParam().signal),
-                    testing::KilledBySignal(GetParam().signal), "");
+                    testing::KilledBySignal(GetParam().signal), "the signal waited");
         const std::vector<int> wrong = test::differingPositions(readBytes(path), saved(sampleStateBytes(), request));
         EXPECT_TRUE(wrong.empty()) << "position " << wrong.front() << " was not saved";
     }
@@ -335,6 +352,35 @@ TEST(ChangedOnDisk, ASaveOverNewerValuesIsHeldBackWithWhatTheFileHoldsNow)
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(readBytes(path), saved(newer, request));
 }
+
+class ChangedFieldTest : public testing::TestWithParam<const Field*> {};
+
+// Whichever single field the emulator changed, the spell slots and gold
+// included, the save stops, names that field alone and writes nothing.
+TEST_P(ChangedFieldTest, AnyOneFieldChangedOnDiskHoldsTheSaveBack)
+{
+    const Field& field = *GetParam();
+    const StateValues loaded = *valuesOfFileBytes(sampleStateBytes());
+    std::vector<std::uint8_t> newer = sampleStateBytes();
+    newer[static_cast<std::size_t>(field.offset())] ^= 0x01;
+    test::MemoryFile file(newer);
+    SaveOptions options;
+    options.expected = &loaded;
+
+    const SaveResult result = commitWrites(file, planSave(everything("6")).writes, "memory", options);
+    EXPECT_FALSE(result.error.has_value());
+    ASSERT_TRUE(result.changedOnDisk.has_value()) << "the save went ahead";
+    const std::vector<FieldChange> changes = changedFields(loaded, *result.changedOnDisk);
+    ASSERT_EQ(changes.size(), 1U);
+    EXPECT_EQ(changes[0].field, &field);
+    EXPECT_EQ(file.writeCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryField, ChangedFieldTest, testing::ValuesIn(loadOrder()), [](const auto& info) {
+    std::string name = info.param->name;
+    std::ranges::replace(name, '.', '_');
+    return name;
+});
 
 // ---------------------------------------------------------------------------
 // Whether a save would change what a load read.

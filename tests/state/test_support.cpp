@@ -140,6 +140,9 @@ LockOutcome FailingWrites::lock(LockKind kind, std::chrono::milliseconds wait)
 bool FailingWrites::sync()
 {
     ++m_syncCount;
+    m_writesBeforeLastSync = m_writeCount;
+    if (m_plan.beforeSync)
+        m_plan.beforeSync();
     if (m_plan.syncFails) {
         m_error = std::string(kSyncReason);
         return false;
@@ -148,6 +151,20 @@ bool FailingWrites::sync()
         return true;
     m_error = m_inner.lastError();
     return false;
+}
+
+bool FailingWrites::close()
+{
+    // The file is closed either way, as the system closes a descriptor even
+    // when it reports a late write error.
+    const bool closed = m_inner.close();
+    if (m_plan.closeFails) {
+        m_error = std::string(kCloseReason);
+        return false;
+    }
+    if (!closed)
+        m_error = m_inner.lastError();
+    return closed;
 }
 
 const Field& field(std::string_view name)

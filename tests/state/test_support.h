@@ -109,9 +109,9 @@ private:
 /// Passes every call to another file, except that the n-th write fails. The
 /// failing write can land in part first, as a write to a full disk may; and
 /// every later write, or just one of them, can fail too, so that putting the
-/// old bytes back fails. The sync can fail, and a hook can run inside any
-/// write, before it reaches the file (to raise a signal or start another save
-/// right in the middle of this one).
+/// old bytes back fails. The sync and the close can fail, and a hook can run
+/// inside any write or the sync, before it reaches the file (to raise a
+/// signal or start another save right in the middle of this one).
 class FailingWrites final : public ByteFile {
 public:
     struct Plan {
@@ -121,11 +121,15 @@ public:
         int failingRestore = 0;      ///< 1-based among the writes after the failing one; 0 none
         bool syncFails = false;
         /// Called with the write's 1-based number before each write.
-        std::function<void(int)> beforeWrite;
+        std::function<void(int)> beforeWrite{};
+        bool closeFails = false;
+        /// Called before each sync reaches the file.
+        std::function<void()> beforeSync{};
     };
 
     static constexpr std::string_view kReason = "injected write failure";
     static constexpr std::string_view kSyncReason = "injected sync failure";
+    static constexpr std::string_view kCloseReason = "injected close failure";
 
     FailingWrites(ByteFile& inner, Plan plan) : m_inner(inner), m_plan(std::move(plan)) {}
 
@@ -135,10 +139,13 @@ public:
     std::string lastError() const override { return m_error; }
     LockOutcome lock(LockKind kind, std::chrono::milliseconds wait) override;
     bool sync() override;
-    bool close() override { return m_inner.close(); }
+    bool close() override;
 
     [[nodiscard]] int writeCount() const { return m_writeCount; }
     [[nodiscard]] int syncCount() const { return m_syncCount; }
+    /// How many writes, failed ones too, came before the last sync: equal to
+    /// writeCount() when every write was followed by a sync.
+    [[nodiscard]] int writesBeforeLastSync() const { return m_writesBeforeLastSync; }
     /// The spans written, in order, failed ones too.
     [[nodiscard]] const std::vector<ByteSpan>& writes() const { return m_writes; }
 
@@ -147,6 +154,7 @@ private:
     Plan m_plan;
     int m_writeCount = 0;
     int m_syncCount = 0;
+    int m_writesBeforeLastSync = 0;
     std::vector<ByteSpan> m_writes;
     std::string m_error;
 };

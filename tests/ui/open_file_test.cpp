@@ -504,6 +504,15 @@ private slots:
         const quelmar::LoadResult now = quelmar::loadState(local(m_sample));
         QCOMPARE(QString::number(*now.values.valueOf("char1.level")), expected);
         QVERIFY(!m_window->isWindowModified());
+
+        // What the restore replaced is the newest backup, so the restore can
+        // be undone too; a cancelled one replaced nothing and kept nothing.
+        const std::uint8_t replaced = chosenRow < 0 ? 43 : unsavedFirst ? 45 : 44;
+        const quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
+        const std::vector<quelmar::BackupEntry> backups = store.list(local(m_sample));
+        QVERIFY(!backups.empty());
+        QVERIFY2(store.read(backups.front()).bytes == withBytesAt(quelmar::fixture::sampleStateBytes(), 10710, {replaced}),
+                 "the newest backup is not the file the restore replaced");
     }
 
     // A save state dropped on the window opens as File > Open would; the

@@ -1,0 +1,105 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Save As: whatever the chosen file was before, afterwards it holds exactly
+// the open save state's bytes, and the open file itself is never harmed,
+// even when the chosen name leads back to it.
+#include "sample_state.h"
+#include "state/state_copy.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace quelmar {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::readBytes;
+using fixture::sampleStateBytes;
+using fixture::writeBytes;
+
+// What stands at the chosen name before the copy.
+enum class Target { Nothing, ShorterFile, LongerFile, TheOpenFile, LinkToTheOpenFile, OtherNameOfTheOpenFile };
+
+struct CopyCase {
+    const char* name;
+    Target target;
+};
+
+const CopyCase kCopyCases[] = {
+    {"new_file", Target::Nothing},
+    {"shorter_file", Target::ShorterFile},
+    {"longer_file", Target::LongerFile},
+    {"the_open_file", Target::TheOpenFile},
+    {"symbolic_link_to_the_open_file", Target::LinkToTheOpenFile},
+    {"hard_link_to_the_open_file", Target::OtherNameOfTheOpenFile},
+};
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Which of two files' positions differ first, or the lengths when those differ.
+std::string difference(const std::vector<std::uint8_t>& expected, const std::vector<std::uint8_t>& actual)
+{
+    if (expected.size() != actual.size())
+        return std::to_string(actual.size()) + " bytes instead of " + std::to_string(expected.size());
+    const std::vector<int> wrong = test::differingPositions(expected, actual, 1);
+    return wrong.empty() ? "the same bytes" : "position " + std::to_string(wrong.front()) + " differs";
+}
+
+class SaveAsTest : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(SaveAsTest, LeavesExactlyTheOpenFilesBytes)
+{
+    const CopyCase& row = GetParam();
+    test::TempDir dir;
+    const std::string open = dir.path("slot.zst");
+    const std::vector<std::uint8_t> sample = sampleStateBytes();
+    writeBytes(open, sample);
+    std::string chosen = dir.path("copy.zs1");
+    switch (row.target) {
+    case Target::Nothing:
+        break;
+    case Target::ShorterFile:
+        writeBytes(chosen, std::vector<std::uint8_t>(100, 0xEE));
+        break;
+    case Target::LongerFile:
+        writeBytes(chosen, std::vector<std::uint8_t>(sample.size() + 4096, 0xEE));
+        break;
+    case Target::TheOpenFile:
+        chosen = open;
+        break;
+    case Target::LinkToTheOpenFile:
+        fs::create_symlink(open, chosen);
+        break;
+    case Target::OtherNameOfTheOpenFile:
+        fs::create_hard_link(open, chosen);
+        break;
+    }
+    const ino_t inodeBefore = inodeOf(chosen);
+
+    const std::optional<FileError> error = copyStateFile(open, chosen);
+
+    ASSERT_FALSE(error.has_value()) << error->reason;
+    const std::vector<std::uint8_t> copied = readBytes(chosen);
+    EXPECT_TRUE(copied == sample) << difference(sample, copied);
+    const std::vector<std::uint8_t> original = readBytes(open);
+    EXPECT_TRUE(original == sample) << "the open file: " << difference(sample, original);
+    // An existing file is written in place, so its links, owner and rights stay.
+    if (row.target != Target::Nothing) {
+        EXPECT_EQ(inodeOf(chosen), inodeBefore);
+    }
+    EXPECT_EQ(fs::is_symlink(chosen), row.target == Target::LinkToTheOpenFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveAsTest, testing::ValuesIn(kCopyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quelmar
