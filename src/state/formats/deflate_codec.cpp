@@ -51,17 +51,22 @@ std::vector<std::uint8_t> compressWith(std::span<const std::uint8_t> bytes, Boun
 
 } // namespace
 
-std::optional<Inflated> inflateRaw(std::span<const std::uint8_t> data, std::size_t size)
+Inflated inflateRaw(std::span<const std::uint8_t> data, std::size_t limit)
 {
     const Decompressor decompressor = newDecompressor();
+    // Room for the most that is accepted, left uninitialised: it costs
+    // nothing until written, and a bomb stops when it is full.
+    const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(limit);
     Inflated inflated;
-    inflated.bytes.resize(size);
     std::size_t produced = 0;
-    const libdeflate_result result =
-        libdeflate_deflate_decompress_ex(decompressor.get(), data.data(), data.size(), inflated.bytes.data(), size,
-                                         &inflated.consumed, &produced);
-    if (result != LIBDEFLATE_SUCCESS || produced != size)
-        return std::nullopt;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        decompressor.get(), data.data(), data.size(), room.get(), limit, &inflated.consumed, &produced);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+        inflated.outcome = Inflated::Outcome::TooLarge;
+    } else if (result == LIBDEFLATE_SUCCESS) {
+        inflated.outcome = Inflated::Outcome::Done;
+        inflated.bytes.assign(room.get(), room.get() + produced);
+    }
     return inflated;
 }
 

@@ -22,14 +22,15 @@ inline constexpr int kCompressionLevel = 6;
 
 /// What inflating raw deflate data gave.
 struct Inflated {
+    enum class Outcome : std::uint8_t { Done, Damaged, TooLarge };
+    Outcome outcome = Outcome::Damaged;
     std::vector<std::uint8_t> bytes;
     std::size_t consumed = 0; ///< how much of the input the deflate data took
 };
 
-/// Inflates raw deflate data that must give exactly `size` bytes; nothing
-/// when it is damaged or gives more or fewer. Input after the end of the
-/// deflate data is left unread (see Inflated::consumed).
-[[nodiscard]] std::optional<Inflated> inflateRaw(std::span<const std::uint8_t> data, std::size_t size);
+/// Inflates raw deflate data into at most `limit` bytes. Input after the end
+/// of the deflate data is left unread (see Inflated::consumed).
+[[nodiscard]] Inflated inflateRaw(std::span<const std::uint8_t> data, std::size_t limit);
 
 /// Inflates one zlib stream that must give exactly `size` bytes and fill the
 /// whole input; nothing when it does not.

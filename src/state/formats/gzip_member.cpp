@@ -6,6 +6,8 @@
 #include "byte_order.h"
 #include "deflate_codec.h"
 
+#include <memory>
+
 namespace quelmar::formats {
 
 namespace {
@@ -71,26 +73,26 @@ GzipDecoded decodeGzip(std::span<const std::uint8_t> bytes, std::size_t limit)
     if (bytes[3] & kReserved)
         return failed("whose header sets flags gzip does not define");
     const std::optional<std::size_t> header = headerLength(bytes);
-    if (!header || bytes.size() - *header < kTrailerLength)
+    if (!header)
         return failed("cut short inside its header");
 
-    // The length gzip records is the data's length modulo 2^32; inflating
-    // into exactly that much room refuses a member that would give more.
-    const std::uint32_t length = readLe32(bytes, bytes.size() - 4);
-    if (length > limit) {
-        return failed("whose data would inflate to " + std::to_string(length) + " bytes, more than the " +
-                      std::to_string(limit / (1024 * 1024)) + " MiB any save state needs");
+    const auto rest = bytes.subspan(*header);
+    Inflated inflated = inflateRaw(rest, limit);
+    if (inflated.outcome == Inflated::Outcome::TooLarge) {
+        return failed("whose data would inflate to more than the " + std::to_string(limit / (1024 * 1024)) +
+                      " MiB any save state needs");
     }
-    const auto deflated = bytes.subspan(*header, bytes.size() - *header - kTrailerLength);
-    std::optional<Inflated> inflated = inflateRaw(deflated, length);
-    if (!inflated)
+    if (inflated.outcome != Inflated::Outcome::Done || rest.size() - inflated.consumed < kTrailerLength)
         return failed("whose compressed data is damaged or cut short");
-    if (inflated->consumed != deflated.size())
+    const std::size_t trailer = *header + inflated.consumed;
+    if (bytes.size() - trailer > kTrailerLength)
         return failed("with more after its compressed data (a second member or stray bytes)");
-    if (crc32Of(inflated->bytes) != readLe32(bytes, bytes.size() - kTrailerLength))
-        return failed("whose data does not match its checksum");
+    // The trailer holds the data's CRC-32 and its length modulo 2^32.
+    if (crc32Of(inflated.bytes) != readLe32(bytes, trailer) ||
+        static_cast<std::uint32_t>(inflated.bytes.size()) != readLe32(bytes, trailer + 4))
+        return failed("whose data does not match its checksum or length");
     return {GzipMember{{bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(*header)},
-                       std::move(inflated->bytes)},
+                       std::move(inflated.bytes)},
             {}};
 }
 
