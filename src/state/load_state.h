@@ -25,8 +25,10 @@ struct LoadResult {
     /// it. A caller compares a save against them to tell whether it would
     /// change anything (planChangesBytes).
     std::vector<ByteSpan> bytesRead;
-    StateFormat format;              ///< what kind of state the file is
     std::optional<FileError> error;  ///< why nothing was loaded
+    /// What kind of state the file is. Last, so that a result built as
+    /// {values, bytesRead, error} means what it did.
+    StateFormat format;
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }
 };
