@@ -38,7 +38,11 @@ awk -F, '
     END {
         count = split("floorLoad coreLoad coreLoadSystemCalls floorSave/every_option:0 coreSave/every_option:0 " \
                       "floorSave/every_option:1 coreSave/every_option:1 floorSaveWithBackup coreSaveWithBackup " \
-                      "corePlanSave/every_option:0 corePlanSave/every_option:1", order, " ")
+                      "corePlanSave/every_option:0 corePlanSave/every_option:1 " \
+                      "floorLoadRzip coreLoadRzip floorSaveRzip coreSaveRzip " \
+                      "inflateWithZlib/freeze:0 inflateWithLibdeflate/freeze:0 inflateWithZlib/freeze:1 " \
+                      "inflateWithLibdeflate/freeze:1 deflateWithZlib/freeze:0 deflateWithLibdeflate/freeze:0 " \
+                      "deflateWithZlib/freeze:1 deflateWithLibdeflate/freeze:1", order, " ")
         printf "%-34s %12s   %s\n", "case", "median", "min - max of the repetitions"
         for (i = 1; i <= count; ++i) {
             name = order[i]
@@ -52,4 +56,10 @@ awk -F, '
         ratio("save, every option on: core / floor", "coreSave/every_option:1", "floorSave/every_option:1", 1.2)
         ratio("save with a backup: core / floor", "coreSaveWithBackup", "floorSaveWithBackup", "")
         ratio("conversions alone (no file) / save floor", "corePlanSave/every_option:0", "floorSave/every_option:0", "")
+        ratio("RetroArch rzip load: core / floor", "coreLoadRzip", "floorLoadRzip", "")
+        ratio("RetroArch rzip save: core / floor", "coreSaveRzip", "floorSaveRzip", "")
+        ratio("inflate rzip chunks: zlib / libdeflate", "inflateWithZlib/freeze:0", "inflateWithLibdeflate/freeze:0", "")
+        ratio("inflate gzip freeze: zlib / libdeflate", "inflateWithZlib/freeze:1", "inflateWithLibdeflate/freeze:1", "")
+        ratio("deflate rzip chunks: zlib / libdeflate", "deflateWithZlib/freeze:0", "deflateWithLibdeflate/freeze:0", "")
+        ratio("deflate gzip freeze: zlib / libdeflate", "deflateWithZlib/freeze:1", "deflateWithLibdeflate/freeze:1", "")
     }'

@@ -211,7 +211,7 @@ std::array<std::vector<ByteSpan>, 2> floorRegions(bool everyOption)
     const std::vector<std::uint8_t> file = fixture::readBytes(samplePath());
     std::array<std::vector<ByteSpan>, 2> regions;
     for (std::size_t turn = 0; turn < regions.size(); ++turn)
-        regions[turn] = regionsOf(planSave(save.requests[turn]).writes, file);
+        regions[turn] = regionsOf(writesInFile(planSave(save.requests[turn]).writes, kZsnesWramOffset), file);
     return regions;
 }
 
@@ -296,8 +296,9 @@ void floorLoad(benchmark::State& state)
 
 // The system calls a load makes, in the core's order, without the decoding:
 // the open with its check that the file is a regular one, the shared lock,
-// measuring the file again under it, the two reads, the close. Tells what the
-// lock costs from what the core's own code costs.
+// measuring the file again under it, the look at the first bytes that tells
+// the format, the two reads, the close. Tells what the lock costs from what
+// the core's own code costs.
 void coreLoadSystemCalls(benchmark::State& state)
 {
     const std::string& path = samplePath();
@@ -309,7 +310,9 @@ void coreLoadSystemCalls(benchmark::State& state)
     for (auto _ : state) {
         const int fd = openOrThrow(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
         struct stat info {};
+        std::array<std::uint8_t, 32> head{};
         bool ok = ::fstat(fd, &info) == 0 && ::fcntl(fd, F_OFD_SETLK, &shared) == 0 && ::fstat(fd, &info) == 0;
+        ok = ok && readWhole(fd, head, 0);
         ok = ok && readWhole(fd, fields, kCharacterBase - 1) && readWhole(fd, items, kItemStoragePosition - 1);
         ::close(fd);
         if (!ok) {

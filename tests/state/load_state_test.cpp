@@ -131,20 +131,26 @@ TEST(LoadState, OpensTheFileOnceReadOnlyAndChangesNothing)
 
 TEST(LoadState, ReadsTheFieldsWithOneReadOfTheirSpanAndOneOfTheItemStorage)
 {
-    // The first read reaches the last kill marker (11188) and the second takes
-    // the item storage, so that a caller can tell whether a requested value
-    // is already there.
+    // After a look at the first bytes (is it a ZSNES state?), the first read
+    // reaches the last kill marker (11188) and the second takes the item
+    // storage, so that a caller can tell whether a requested value is
+    // already there. What was read is given by game memory address.
     test::MemoryFile file(sampleStateBytes());
     const LoadResult result = loadState(file, "memory");
     ASSERT_TRUE(result.ok());
-    ASSERT_EQ(file.reads().size(), 2u);
-    EXPECT_EQ(file.reads()[0].offset, 10710 - 1);
-    EXPECT_EQ(file.reads()[0].size, 11188u - 10710u + 1u);
-    EXPECT_EQ(file.reads()[1].offset, 22548 - 1);
-    EXPECT_EQ(file.reads()[1].size, 23057u - 22548u + 1u);
+    ASSERT_EQ(file.reads().size(), 3u);
+    EXPECT_EQ(file.reads()[0].offset, 0);
+    EXPECT_EQ(file.reads()[0].size, 32u);
+    EXPECT_EQ(file.reads()[1].offset, 10710 - 1);
+    EXPECT_EQ(file.reads()[1].size, 11188u - 10710u + 1u);
+    EXPECT_EQ(file.reads()[2].offset, 22548 - 1);
+    EXPECT_EQ(file.reads()[2].size, 23057u - 22548u + 1u);
     EXPECT_EQ(file.writeCount(), 0);
     ASSERT_EQ(result.bytesRead.size(), 2u);
+    EXPECT_EQ(result.bytesRead[0].offset, 10710 - 1 - 3091);
+    EXPECT_EQ(result.bytesRead[1].offset, 22548 - 1 - 3091);
     EXPECT_EQ(result.bytesRead[1].bytes.size(), 510u);
+    EXPECT_EQ(result.format.displayName(), "zsnes");
 }
 
 struct LengthCase {
@@ -173,10 +179,11 @@ TEST_P(LoadLengthTest, ReadsTheItemStorageOnlyWhenTheFileHoldsAllOfIt)
     const LoadResult result = loadState(file, "memory");
     ASSERT_TRUE(result.ok()) << result.error->reason;
     ASSERT_EQ(result.bytesRead.size(), row.itemStorage ? 2u : 1u);
-    EXPECT_EQ(result.bytesRead[0].offset, 10710 - 1);
-    EXPECT_EQ(result.bytesRead[0].end(), std::min<std::int64_t>(static_cast<std::int64_t>(row.length), 11188));
+    // What the load read is given in game-memory addresses: the file's positions less 3091.
+    EXPECT_EQ(result.bytesRead[0].offset, 10710 - 1 - 3091);
+    EXPECT_EQ(result.bytesRead[0].end(), std::min<std::int64_t>(static_cast<std::int64_t>(row.length), 11188) - 3091);
     if (row.itemStorage) {
-        EXPECT_EQ(result.bytesRead[1].offset, 22548 - 1);
+        EXPECT_EQ(result.bytesRead[1].offset, 22548 - 1 - 3091);
         EXPECT_TRUE(std::ranges::equal(result.bytesRead[1].bytes, std::span(bytes).subspan(22547, 510)));
     }
 }

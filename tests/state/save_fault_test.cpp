@@ -54,7 +54,7 @@ TEST(SaveFault, EachRegionIsWrittenWithOneWriteAndSynced)
     ASSERT_GE(plan.writes.size(), 60U) << "54 typed fields, 2 experience fields, 3 kill markers, the item storage";
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites file(memory, {});
-    ASSERT_FALSE(applyWrites(file, plan.writes, "memory").has_value());
+    ASSERT_FALSE(applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), "memory").has_value());
 
     ASSERT_EQ(file.writes().size(), 2U);
     for (std::size_t region = 0; region < 2; ++region) {
@@ -64,7 +64,7 @@ TEST(SaveFault, EachRegionIsWrittenWithOneWriteAndSynced)
     EXPECT_EQ(file.syncCount(), 1);
     // Bytes between the fields are written back as they were.
     std::vector<std::uint8_t> expected = sampleStateBytes();
-    for (const ByteWrite& write : plan.writes)
+    for (const ByteWrite& write : writesInFile(plan.writes, kZsnesWramOffset))
         std::copy(write.bytes.begin(), write.bytes.end(), expected.begin() + write.offset);
     const std::vector<int> wrong = test::differingPositions(memory.bytes(), expected);
     EXPECT_TRUE(wrong.empty()) << "position " << wrong.front();
@@ -110,7 +110,7 @@ TEST_P(SaveFaultTest, EveryFailingWriteIsReportedAsWhatTheFileHolds)
                                               .landsInPart = row.landsInPart,
                                               .laterWritesFail = row.restoringFails,
                                               .syncFails = row.undoSyncFails});
-            error = applyWrites(file, plan.writes, path);
+            error = applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), path);
             everyWriteSynced = file.syncCount() > 0 && file.writesBeforeLastSync() == file.writeCount();
         }
         ASSERT_TRUE(error.has_value());
@@ -147,7 +147,7 @@ TEST(SaveFault, OverlappingWritesAreAllUndone)
     ASSERT_TRUE(plan.ok());
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites file(memory, {.failingWrite = 1, .landsInPart = true});
-    EXPECT_TRUE(applyWrites(file, plan.writes, "memory").has_value());
+    EXPECT_TRUE(applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), "memory").has_value());
     EXPECT_EQ(memory.bytes(), sampleStateBytes());
 }
 
@@ -158,7 +158,7 @@ TEST(SaveFault, OneFailedRestoreDoesNotStopTheOthers)
     const SavePlan plan = planSave(fullSave());
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites file(memory, {.failingWrite = 2, .landsInPart = true, .failingRestore = 1});
-    const std::optional<FileError> error = applyWrites(file, plan.writes, "memory");
+    const std::optional<FileError> error = applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), "memory");
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->reason.find("may hold part of this save"), std::string::npos) << error->reason;
 
@@ -175,7 +175,7 @@ TEST(SaveFault, AFailedReadOfTheOldBytesWritesNothing)
     for (int failing = 1; failing <= 2; ++failing) {
         test::MemoryFile memory(sampleStateBytes());
         memory.failRead(failing);
-        const std::optional<FileError> error = applyWrites(memory, plan.writes, "/saves/party.zs1");
+        const std::optional<FileError> error = applyWrites(memory, writesInFile(plan.writes, kZsnesWramOffset), "/saves/party.zs1");
         ASSERT_TRUE(error.has_value()) << "read " << failing;
         EXPECT_EQ(error->path, "/saves/party.zs1");
         EXPECT_EQ(error->reason, "injected read failure; nothing was written");
@@ -206,7 +206,7 @@ TEST_P(SaveDiskTest, SaysTheSaveMayNotHaveReachedTheDisk)
     plan.syncFails = GetParam().syncFails;
     plan.closeFails = GetParam().closeFails;
     FailingWrites file(memory, plan);
-    const SaveResult result = commitAndClose(file, planSave(fullSave()).writes, "memory");
+    const SaveResult result = commitAndClose(file, writesInFile(planSave(fullSave()).writes, kZsnesWramOffset), "memory");
     ASSERT_TRUE(result.error.has_value());
     EXPECT_FALSE(result.error->fileUnchanged);
     EXPECT_NE(result.error->reason.find(GetParam().reason), std::string::npos) << result.error->reason;
@@ -223,7 +223,7 @@ TEST(SaveFault, ASaveThatChangesNoByteWritesAndSyncsNothing)
         request.edits.push_back(unchangedEdit({field, *valuesOfFileBytes(sampleStateBytes())->valueOf(field->name)}));
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites file(memory, {});
-    const SaveResult result = commitWrites(file, planSave(request).writes, "memory");
+    const SaveResult result = commitWrites(file, writesInFile(planSave(request).writes, kZsnesWramOffset), "memory");
     EXPECT_TRUE(result.ok());
     EXPECT_FALSE(result.changedBytes);
     EXPECT_EQ(file.writeCount(), 0);

@@ -1,0 +1,393 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Load and save of a compressed RetroArch state (RZIP, the bsnes-mercury
+// balanced core's 375,872 bytes in three chunks) through the core, each
+// beside the least the job needs with the same deflate library:
+// - load: read the file, inflate its chunks;
+// - save: read, inflate, change the gold, deflate every chunk again, write
+//   a new file, fsync it, rename it over the old one, fsync the folder.
+// And the two deflate libraries side by side on the same buffers: zlib, which
+// the emulators read with, and libdeflate, which the core uses because its
+// output is the same kind of stream (a zlib stream for an RZIP chunk, raw
+// deflate inside a gzip member) made in less time.
+//
+// Part of core-bench; bench/core.sh prints the ratios.
+
+#include "sample_state.h"
+#include "state/field_map.h"
+#include "state/load_state.h"
+#include "state/save_state.h"
+
+#include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quelmar;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kLevel = 6; // what the core writes, zlib's default
+constexpr std::size_t kRzipHeader = 20;
+
+const std::string kRzipSample =
+    std::string(QUELMAR_REAL_STATES) + "/retroarch/ra114_bsnes-mercury-balanced_rom.rzip.state";
+const std::string kFreezeSample = std::string(QUELMAR_REAL_STATES) + "/snes9x/snes9x_rom.frz";
+
+// A copy of the RZIP sample in a folder of its own, removed at exit.
+class RzipFolder {
+public:
+    RzipFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quelmar-bench-rzip-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        m_folder = pattern;
+        m_corePath = m_folder + "/core.state";
+        m_floorPath = m_folder + "/floor.state";
+        fixture::writeBytes(m_corePath, fixture::readBytes(kRzipSample));
+        fixture::writeBytes(m_floorPath, fixture::readBytes(kRzipSample));
+    }
+    ~RzipFolder() { fs::remove_all(m_folder); }
+    RzipFolder(const RzipFolder&) = delete;
+    RzipFolder& operator=(const RzipFolder&) = delete;
+
+    [[nodiscard]] const std::string& folder() const { return m_folder; }
+    [[nodiscard]] const std::string& corePath() const { return m_corePath; }
+    [[nodiscard]] const std::string& floorPath() const { return m_floorPath; }
+
+private:
+    std::string m_folder;
+    std::string m_corePath;
+    std::string m_floorPath;
+};
+
+const RzipFolder& rzipFolder()
+{
+    static const RzipFolder folder;
+    return folder;
+}
+
+std::uint32_t le32(const Bytes& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+void appendLe32(Bytes& out, std::uint32_t value)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+Bytes readFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        throw std::runtime_error("cannot read " + path);
+    Bytes bytes(static_cast<std::size_t>(info.st_size));
+    const bool ok = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    if (!ok)
+        throw std::runtime_error("cannot read " + path);
+    return bytes;
+}
+
+// The chunks of an RZIP file, inflated by libdeflate into one buffer.
+Bytes inflateRzip(const Bytes& file, libdeflate_decompressor* decompressor)
+{
+    const std::uint32_t chunkSize = le32(file, 8);
+    Bytes data(le32(file, 12));
+    std::size_t out = 0;
+    for (std::size_t at = kRzipHeader; at < file.size();) {
+        const std::uint32_t length = le32(file, at);
+        std::size_t produced = 0;
+        if (libdeflate_zlib_decompress(decompressor, file.data() + at + 4, length, data.data() + out,
+                                       std::min<std::size_t>(chunkSize, data.size() - out), &produced) != LIBDEFLATE_SUCCESS)
+            throw std::runtime_error("damaged chunk");
+        out += produced;
+        at += 4 + length;
+    }
+    return data;
+}
+
+Bytes deflateRzip(const Bytes& data, const Bytes& header, libdeflate_compressor* compressor)
+{
+    const std::uint32_t chunkSize = le32(header, 8);
+    Bytes out(header.begin(), header.begin() + kRzipHeader);
+    Bytes chunk(libdeflate_zlib_compress_bound(compressor, chunkSize));
+    for (std::size_t at = 0; at < data.size(); at += chunkSize) {
+        const std::size_t length = libdeflate_zlib_compress(compressor, data.data() + at,
+                                                            std::min<std::size_t>(chunkSize, data.size() - at),
+                                                            chunk.data(), chunk.size());
+        appendLe32(out, static_cast<std::uint32_t>(length));
+        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    return out;
+}
+
+// As in core_bench.cpp: each save lands in a new tick of the file clock.
+void awaitNextFileTime(benchmark::State& state)
+{
+    state.PauseTiming();
+    timespec lastSave{};
+    ::clock_gettime(CLOCK_REALTIME, &lastSave);
+    timespec stamp{};
+    do {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &stamp);
+    } while (stamp.tv_sec < lastSave.tv_sec || (stamp.tv_sec == lastSave.tv_sec && stamp.tv_nsec <= lastSave.tv_nsec));
+    state.ResumeTiming();
+}
+
+void coreLoadRzip(benchmark::State& state)
+{
+    for (auto _ : state) {
+        LoadResult result = loadState(rzipFolder().corePath());
+        if (!result.ok()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void floorLoadRzip(benchmark::State& state)
+{
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        Bytes data = inflateRzip(readFile(rzipFolder().floorPath()), decompressor);
+        benchmark::DoNotOptimize(data);
+    }
+    libdeflate_free_decompressor(decompressor);
+}
+
+// The gold the saves write in turns, so that every save changes the file.
+constexpr std::array<std::int32_t, 2> kGolds = {1000, 1001};
+
+// Which of kGolds the next save writes: the one the file does not hold now,
+// since every run of a case starts where the last one stopped.
+std::size_t firstTurn(const std::string& path)
+{
+    return loadState(path).values.valueOf("gold") == kGolds[0] ? 1 : 0;
+}
+
+void coreSaveRzip(benchmark::State& state)
+{
+    std::size_t turn = firstTurn(rzipFolder().corePath());
+    for (auto _ : state) {
+        awaitNextFileTime(state);
+        SaveRequest request;
+        request.edits.push_back({findFieldByName("gold"), std::to_string(kGolds[turn]), std::nullopt});
+        SaveResult result = saveState(rzipFolder().corePath(), request);
+        if (!result.ok() || !result.changedBytes) {
+            state.SkipWithError(result.error ? result.error->reason.c_str() : "the save changed nothing");
+            break;
+        }
+        turn = 1 - turn;
+    }
+}
+
+void floorSaveRzip(benchmark::State& state)
+{
+    const std::string& path = rzipFolder().floorPath();
+    const std::string temporary = rzipFolder().folder() + "/floor.tmp";
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    // The gold lies in WRAM, which lies at this offset in this core's data.
+    const std::size_t goldAt = 0x2AB3 + kGoldAddress;
+    std::size_t turn = firstTurn(path);
+    for (auto _ : state) {
+        awaitNextFileTime(state);
+        const Bytes old = readFile(path);
+        Bytes data = inflateRzip(old, decompressor);
+        std::memcpy(data.data() + goldAt, &kGolds[turn], 4);
+        const Bytes file = deflateRzip(data, old, compressor);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0 && ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
+        ok = ok && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+        const int dir = ::open(rzipFolder().folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!ok) {
+            state.SkipWithError("write, sync or rename failed");
+            break;
+        }
+        turn = 1 - turn;
+    }
+    libdeflate_free_compressor(compressor);
+    libdeflate_free_decompressor(decompressor);
+}
+
+// zlib against libdeflate on the same buffers: the RZIP sample's chunks,
+// and the Snes9x freeze as one gzip member's raw deflate data.
+struct Buffers {
+    Bytes rzip = readFile(kRzipSample);
+    Bytes rzipData;
+    Bytes freeze = readFile(kFreezeSample);
+    Bytes freezeDeflated;
+
+    Buffers()
+    {
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        rzipData = inflateRzip(rzip, decompressor);
+        libdeflate_free_decompressor(decompressor);
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+        freezeDeflated.resize(libdeflate_deflate_compress_bound(compressor, freeze.size()));
+        freezeDeflated.resize(libdeflate_deflate_compress(compressor, freeze.data(), freeze.size(),
+                                                          freezeDeflated.data(), freezeDeflated.size()));
+        libdeflate_free_compressor(compressor);
+    }
+};
+
+const Buffers& buffers()
+{
+    static const Buffers each;
+    return each;
+}
+
+// Raw deflate (windowBits -15) or zlib (15), as one whole buffer, with zlib.
+void zlibInflate(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize, int windowBits)
+{
+    z_stream stream{};
+    inflateInit2(&stream, windowBits);
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = static_cast<uInt>(inSize);
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(outSize);
+    inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+}
+
+std::size_t zlibDeflate(const std::uint8_t* in, std::size_t inSize, Bytes& out, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, kLevel, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    out.resize(deflateBound(&stream, static_cast<uLong>(inSize)));
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = static_cast<uInt>(inSize);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    return stream.total_out;
+}
+
+// state.range(0): 0 the RZIP sample's chunks, 1 the freeze's gzip data.
+void inflateWithZlib(benchmark::State& state)
+{
+    const Buffers& b = buffers();
+    Bytes out(std::max(b.rzipData.size(), b.freeze.size()));
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            for (std::size_t at = kRzipHeader, o = 0; at < b.rzip.size(); o += 131072) {
+                const std::uint32_t length = le32(b.rzip, at);
+                zlibInflate(b.rzip.data() + at + 4, length, out.data() + o, 131072, 15);
+                at += 4 + length;
+            }
+        } else {
+            zlibInflate(b.freezeDeflated.data(), b.freezeDeflated.size(), out.data(), b.freeze.size(), -15);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void inflateWithLibdeflate(benchmark::State& state)
+{
+    const Buffers& b = buffers();
+    Bytes out(std::max(b.rzipData.size(), b.freeze.size()));
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            for (std::size_t at = kRzipHeader, o = 0; at < b.rzip.size(); o += 131072) {
+                const std::uint32_t length = le32(b.rzip, at);
+                libdeflate_zlib_decompress(decompressor, b.rzip.data() + at + 4, length, out.data() + o, 131072,
+                                           nullptr);
+                at += 4 + length;
+            }
+        } else {
+            libdeflate_deflate_decompress(decompressor, b.freezeDeflated.data(), b.freezeDeflated.size(), out.data(),
+                                          b.freeze.size(), nullptr);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    libdeflate_free_decompressor(decompressor);
+}
+
+void deflateWithZlib(benchmark::State& state)
+{
+    const Buffers& b = buffers();
+    Bytes out;
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        if (state.range(0) == 0) {
+            for (std::size_t at = 0; at < b.rzipData.size(); at += 131072)
+                total += zlibDeflate(b.rzipData.data() + at, std::min<std::size_t>(131072, b.rzipData.size() - at), out, 15);
+        } else {
+            total = zlibDeflate(b.freeze.data(), b.freeze.size(), out, -15);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetLabel(std::to_string(total) + " bytes");
+}
+
+void deflateWithLibdeflate(benchmark::State& state)
+{
+    const Buffers& b = buffers();
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
+    Bytes out(libdeflate_deflate_compress_bound(compressor, b.freeze.size()) + 1024);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        if (state.range(0) == 0) {
+            for (std::size_t at = 0; at < b.rzipData.size(); at += 131072)
+                total += libdeflate_zlib_compress(compressor, b.rzipData.data() + at,
+                                                  std::min<std::size_t>(131072, b.rzipData.size() - at), out.data(),
+                                                  out.size());
+        } else {
+            total = libdeflate_deflate_compress(compressor, b.freeze.data(), b.freeze.size(), out.data(), out.size());
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    libdeflate_free_compressor(compressor);
+    state.SetLabel(std::to_string(total) + " bytes");
+}
+
+void onWallClockWithRange(benchmark::internal::Benchmark* bench)
+{
+    bench->UseRealTime();
+    bench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
+    bench->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::ranges::max_element(v); });
+}
+
+} // namespace
+
+BENCHMARK(floorLoadRzip)->Apply(onWallClockWithRange);
+BENCHMARK(coreLoadRzip)->Apply(onWallClockWithRange);
+BENCHMARK(floorSaveRzip)->Apply(onWallClockWithRange);
+BENCHMARK(coreSaveRzip)->Apply(onWallClockWithRange);
+BENCHMARK(inflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
+BENCHMARK(inflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
+BENCHMARK(deflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
+BENCHMARK(deflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
