@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SaveRequest request = unchangedRequest(fromMemory.values);
     const SavePlan plan = planSave(request);
     FUZZ_CHECK(plan.ok());
-    FUZZ_CHECK(!applyWrites(memory, plan.writes, "state.zst"));
+    FUZZ_CHECK(!applyWrites(memory, writesInFile(plan.writes, kZsnesWramOffset), "state.zst"));
     FUZZ_CHECK(memory.bytes() == file);
 
     FUZZ_CHECK(saveState(path, request).ok());
