@@ -18,6 +18,7 @@
 #include "spell_list_model.h"
 #include "spell_pane.h"
 #include "state/number_text.h"
+#include "state_file_places.h"
 #include "tab_strip.h"
 #include "twips.h"
 #include "ui/about/about_window.h"
@@ -121,6 +122,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     m_openFileDialog = new OpenFileDialog(this);
     m_openFileDialog->setObjectName(QStringLiteral("OSdlg"));
     m_openFileDialog->setFilter(QStringLiteral("Zsnes Saved State Files (*.zs*)|*.zs*|"));
+    m_openFileDialog->setMoreNameFilters(stateFileNameFilters());
 
     m_document = new SaveStateDocument(this);
     connect(m_document, &SaveStateDocument::fileChangedOnDisk, this, &EditorWindow::onFileChangedOnDisk);

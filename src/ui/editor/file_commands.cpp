@@ -9,6 +9,7 @@
 #include "open_file_dialog.h"
 #include "restore_backup_dialog.h"
 #include "save_state_document.h"
+#include "state_file_places.h"
 #include "state/save_state.h"
 #include "state/state_copy.h"
 #include "state/state_diff.h"
@@ -41,6 +42,8 @@ void FileCommands::open()
 {
     if (!maybeSaveChanges(tr("opening another file")))
         return;
+    // Looked for at every Open: an emulator run since may have made its folder.
+    m_openDialog->setSidebarFolders(emulatorStateFolderUrls());
     // A cancelled dialog loads nothing, so the user's edits stay.
     if (m_openDialog->showOpen())
         openFile(m_openDialog->fileName());
