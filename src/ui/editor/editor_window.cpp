@@ -17,6 +17,7 @@
 #include "save_state_document.h"
 #include "spell_list_model.h"
 #include "spell_pane.h"
+#include "state/formats/zsnes_state.h"
 #include "state/number_text.h"
 #include "state_file_places.h"
 #include "tab_strip.h"
@@ -477,6 +478,11 @@ void EditorWindow::updateTitle()
         return;
     }
     QString title = kCaption + QStringLiteral(" - ") + QFileInfo(currentFile()).fileName() + QStringLiteral("[*]");
+    // A ZSNES state is the editor's own kind, which its slot names already
+    // tell; any other emulator's is named, with its compression, since a
+    // RetroArch ".state" may hold any core's data.
+    if (const quelmar::StateFormat& format = m_document->loaded().format; format.name != quelmar::formats::kZsnesFormat)
+        title += QStringLiteral(" [%1]").arg(QString::fromStdString(format.displayName()));
     if (m_document->isReadOnly())
         title += tr(" (read-only)");
     if (m_document->changedOnDisk())
