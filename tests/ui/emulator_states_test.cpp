@@ -5,11 +5,15 @@
 // opens through File > Open, names its format in the title, takes an edit
 // and saves it in the same format and compression, and opens again with the
 // edit; another emulator's state or a damaged container is refused with the
-// core's reason in one message, and the window stays as it was.
+// core's reason in one message, and the window stays as it was. A damaged
+// compressed backup is listed with the core's reason too.
 #include "file_test_support.h"
 
+#include "state/backup_store.h"
+#include "state/formats/state_decoder.h"
 #include "state/load_state.h"
 #include "state/state_diff.h"
+#include "ui/editor/save_state_document.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -248,6 +252,41 @@ private slots:
         const QStringList changed = differences(before, snapshot(m_window.get()));
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
         QVERIFY(quelmar::fixture::readBytes(local(path)) == bytes);
+    }
+
+    void backupListSaysWhatIsWrong_data()
+    {
+        QTest::addColumn<QByteArray>("backup");
+        QTest::addColumn<QString>("problem"); ///< what the list says of it; empty when it shows its values
+        const Bytes rzip = realState("retroarch/ra114_bsnes-mercury-balanced_rom.rzip.state");
+        const auto bytes = [](const Bytes& b) {
+            return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+        };
+        QTest::newRow("intact") << bytes(rzip) << QString();
+        // The core's own words for the damage: "... runs past the end of the file".
+        const std::string cutShort = quelmar::decodeState(cutToHalf(rzip)).refusal;
+        QVERIFY(cutShort.find("runs past the end of the file") != std::string::npos);
+        QTest::newRow("rzip cut short") << bytes(cutToHalf(rzip)) << QString::fromStdString(cutShort);
+        QTest::newRow("short ZSNES state") << QByteArray(5000, '\0') << QStringLiteral("It is too short for a save state.");
+    }
+
+    // A backup whose values cannot be shown says why: for a damaged
+    // container, the core's reason rather than "too short".
+    void backupListSaysWhatIsWrong()
+    {
+        QFETCH(QByteArray, backup);
+        QFETCH(QString, problem);
+        const QString path = m_dir.filePath(QStringLiteral("game.state"));
+        quelmar::fixture::writeBytes(local(path), realState("retroarch/ra114_bsnes-mercury-balanced_rom.rzip.state"));
+        QVERIFY(m_window->openFile(path));
+        quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
+        QVERIFY(!store.keep(local(path), Bytes(backup.begin(), backup.end())));
+
+        const std::vector<BackupChoice> choices = m_window->document()->backups();
+
+        QCOMPARE(choices.size(), std::size_t{1});
+        QCOMPARE(choices.front().problem, problem);
+        QCOMPARE(choices.front().changes.empty(), true);
     }
 
 private:
