@@ -34,14 +34,16 @@ public:
     void restoreBackup();
 
     /// Loads a save state into the controls and makes it the current file.
-    /// On failure the user is told why and the window stays as it was.
+    /// On failure (another emulator's state, a damaged container, …) the
+    /// user is told the core's reason and the window stays as it was.
     /// Asks nothing: the commands ask about unsaved edits first.
     bool openFile(const QString& path);
 
-    /// Writes the controls back into the current file, in place, and shows
-    /// what the file then holds. Nothing is written unless every value can be
-    /// stored; the user is told what was refused or what failed, and asked
-    /// first when the file changed on disk since it was loaded.
+    /// Writes the controls back into the current file (in place, or a
+    /// compressed one replaced whole) and shows what the file then holds.
+    /// Nothing is written unless every value can be stored; the user is told
+    /// what was refused or what failed, and asked first when the file
+    /// changed on disk since it was loaded.
     bool saveFile();
 
     /// Copies the current file to `path` and saves the edits into the copy,
