@@ -46,7 +46,9 @@ private slots:
         QTest::addColumn<QString>("phrase");
         for (const char* phrase : {"Ctrl+Tab, Ctrl+Page Down", "Ctrl+Shift+Tab, Ctrl+Page Up", "Ctrl+Q", "F1",
                                    "in place", "all or nothing", "~/.local/share/quelmar-editor/backups/",
-                                   "File \u203a Restore Backup\u2026", "quelmar-state restore FILE"})
+                                   "File \u203a Restore Backup\u2026", "quelmar-state restore FILE",
+                                   // a compressed state is replaced, which a hard link does not follow
+                                   "renames it over the old one", "another hard link to the file keeps the old contents"})
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
     }
 

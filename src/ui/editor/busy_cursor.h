@@ -5,6 +5,7 @@
 // out of a load or save, errors included, puts the normal pointer back.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class BusyCursor {

@@ -4,26 +4,22 @@
 #include "editor_window.h"
 
 #include "battle_page.h"
-#include "busy_cursor.h"
 #include "character_page.h"
 #include "field_accessibility.h"
 #include "field_controls.h"
+#include "file_commands.h"
 #include "item_storage_caption.h"
 #include "limited_line_edit.h"
-#include "message_box.h"
 #include "open_file_dialog.h"
 #include "page_shortcuts.h"
 #include "pane_accessibility.h"
-#include "restore_backup_dialog.h"
 #include "reversible_scroll_bar.h"
 #include "save_state_document.h"
 #include "spell_list_model.h"
 #include "spell_pane.h"
-#include "state/load_state.h"
+#include "state/formats/zsnes_state.h"
 #include "state/number_text.h"
-#include "state/save_state.h"
-#include "state/state_copy.h"
-#include "state/state_diff.h"
+#include "state_file_places.h"
 #include "tab_strip.h"
 #include "twips.h"
 #include "ui/about/about_window.h"
@@ -33,10 +29,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QMimeData>
 #include <QTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -66,9 +60,6 @@ constexpr int kPageHeight = 3495;
 constexpr int kLargestByte = 255;
 
 const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
-
-// A question about changes on disk names this many fields, then counts the rest.
-constexpr std::size_t kChangesNamed = 10;
 
 // How long the title says "(saved)" after a save, unless an edit comes first.
 constexpr int kSavedNoteMilliseconds = 4000;
@@ -128,15 +119,20 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     createPages(central);
-    createMenus();
 
     m_openFileDialog = new OpenFileDialog(this);
     m_openFileDialog->setObjectName(QStringLiteral("OSdlg"));
     m_openFileDialog->setFilter(QStringLiteral("Zsnes Saved State Files (*.zs*)|*.zs*|"));
+    m_openFileDialog->setMoreNameFilters(stateFileNameFilters());
 
     m_document = new SaveStateDocument(this);
     connect(m_document, &SaveStateDocument::fileChangedOnDisk, this, &EditorWindow::onFileChangedOnDisk);
     connect(m_document, &SaveStateDocument::loadedBytesChanged, this, &EditorWindow::updateModified);
+    m_fileCommands = new FileCommands(this, m_document, m_openFileDialog);
+    connect(m_fileCommands, &FileCommands::loaded, this, &EditorWindow::showLoaded);
+    connect(m_fileCommands, &FileCommands::fileSwitched, this, &EditorWindow::updateTitle);
+    connect(m_fileCommands, &FileCommands::saved, this, &EditorWindow::noteSaved);
+    createMenus();
     m_savedNoteTimer = new QTimer(this);
     m_savedNoteTimer->setSingleShot(true);
     m_savedNoteTimer->setInterval(kSavedNoteMilliseconds);
@@ -218,16 +214,16 @@ void EditorWindow::createMenus()
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    QAction* open = file->addAction(tr("&Open"), this, &EditorWindow::onFileOpen);
+    QAction* open = file->addAction(tr("&Open"), m_fileCommands, &FileCommands::open);
     open->setObjectName(QStringLiteral("mnuFileOpen"));
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction* save = file->addAction(tr("&Save"), this, &EditorWindow::onFileSave);
+    QAction* save = file->addAction(tr("&Save"), m_fileCommands, &FileCommands::saveFile);
     save->setObjectName(QStringLiteral("mnuFileSave"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction* saveAs = file->addAction(tr("Save &As…"), this, &EditorWindow::onFileSaveAs);
+    QAction* saveAs = file->addAction(tr("Save &As…"), m_fileCommands, &FileCommands::saveAs);
     saveAs->setObjectName(QStringLiteral("mnuFileSaveAs"));
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    QAction* restore = file->addAction(tr("&Restore Backup…"), this, &EditorWindow::onFileRestoreBackup);
+    QAction* restore = file->addAction(tr("&Restore Backup…"), m_fileCommands, &FileCommands::restoreBackup);
     restore->setObjectName(QStringLiteral("mnuFileRestoreBackup"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exit = file->addAction(tr("&Exit"), this, &EditorWindow::onFileExit);
@@ -366,68 +362,6 @@ void EditorWindow::keepFocusOnShownPage()
         m_tabStrip->setFocus(Qt::OtherFocusReason);
 }
 
-void EditorWindow::onFileOpen()
-{
-    if (!maybeSaveChanges(tr("opening another file")))
-        return;
-    // A cancelled dialog loads nothing, so the user's edits stay.
-    if (m_openFileDialog->showOpen())
-        openFile(m_openFileDialog->fileName());
-}
-
-void EditorWindow::onFileSave()
-{
-    saveFile();
-}
-
-void EditorWindow::onFileSaveAs()
-{
-    if (!m_document->isOpen()) {
-        Messages::showNotice(this, tr("There is no save state to save."),
-                             tr("Open a save state with File > Open first; Save As then writes it, with your "
-                                "changes, into another file."));
-        return;
-    }
-    QFileDialog dialog(this, tr("Save As"), QFileInfo(currentFile()).absolutePath());
-    dialog.setObjectName(QStringLiteral("saveAsDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({tr("Zsnes Saved State Files (*.zs*)"), tr("All files (*)")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        saveFileAs(dialog.selectedFiles().front());
-}
-
-void EditorWindow::onFileRestoreBackup()
-{
-    if (!m_document->isOpen()) {
-        Messages::showNotice(this, tr("There is no save state to restore."),
-                             tr("Open a save state with File > Open first; Restore Backup then lists the copies "
-                                "kept of it before each save."));
-        return;
-    }
-    if (!maybeSaveChanges(tr("restoring a backup")))
-        return;
-    std::vector<BackupChoice> choices;
-    {
-        BusyCursor busy;
-        choices = m_document->backups();
-    }
-    const std::optional<quelmar::BackupEntry> chosen = RestoreBackupDialog::choose(std::move(choices), this);
-    if (!chosen)
-        return;
-    quelmar::SaveResult result;
-    {
-        BusyCursor busy;
-        result = m_document->restore(*chosen);
-    }
-    if (result.error) {
-        Messages::showFileError(this, tr("restore a backup of"), *result.error);
-        return;
-    }
-    // The restored values are the file's now, not edits: the requests go too.
-    FieldControls::resetRequests(this);
-    loadIntoControls(currentFile());
-}
-
 void EditorWindow::onFileExit()
 {
     // With nothing unsaved, quits at once, as the menu promises.
@@ -451,7 +385,7 @@ void EditorWindow::onHelpAbout()
 
 void EditorWindow::closeEvent(QCloseEvent* event)
 {
-    if (maybeSaveChanges(tr("closing")))
+    if (m_fileCommands->maybeSaveChanges(tr("closing")))
         event->accept();
     else
         event->ignore();
@@ -472,8 +406,8 @@ void EditorWindow::dropEvent(QDropEvent* event)
     // The question waits until the drop is over: a modal box inside the
     // drop would hold the dragging program too.
     QTimer::singleShot(0, this, [this, path] {
-        if (maybeSaveChanges(tr("opening another file")))
-            openFile(path);
+        if (m_fileCommands->maybeSaveChanges(tr("opening another file")))
+            m_fileCommands->openFile(path);
     });
 }
 
@@ -484,151 +418,17 @@ QString EditorWindow::currentFile() const
 
 bool EditorWindow::openFile(const QString& path)
 {
-    // An empty path names no file: there is nothing to open and nothing to
-    // report (an empty argument on the command line starts an empty window).
-    if (path.isEmpty())
-        return false;
-    // Kept absolute, so that Save writes to the same file wherever the
-    // program's working folder is by then. Not tidied up: "link/../x" is
-    // the x beside the link's target, which the system finds and a textual
-    // clean-up of the path would miss.
-    const QString absolutePath = QDir::current().absoluteFilePath(path);
-    const bool otherFile = absolutePath != currentFile();
-    if (!loadIntoControls(absolutePath))
-        return false;
-    // What was asked for one file is not asked for the next.
-    if (otherFile)
-        FieldControls::resetRequests(this);
-    return true;
+    return m_fileCommands->openFile(path);
 }
 
 bool EditorWindow::saveFile()
 {
-    if (!m_document->isOpen()) {
-        Messages::showNotice(this, tr("There is no save state to save to."),
-                             tr("Open a save state with File > Open first; Save then writes your changes into it."));
-        return false;
-    }
-    if (m_document->isReadOnly()) {
-        const QString why = tr("You may not write to this file. Save As writes the save state with your changes "
-                               "into another file, which you then go on editing.");
-        if (Messages::askToSaveAs(this, currentFile(), why))
-            onFileSaveAs();
-        return false;
-    }
-    const quelmar::SaveRequest request = FieldControls::collectSaveRequest(this);
-    quelmar::StateValues agreed;
-    const quelmar::StateValues* overwrite = nullptr;
-    bool keepBackup = true;
-    quelmar::SaveResult result;
-    for (;;) {
-        {
-            BusyCursor busy;
-            result = m_document->save(request, overwrite, keepBackup);
-        }
-        if (result.changedOnDisk) {
-            const std::vector<quelmar::FieldChange> changed =
-                quelmar::changedFields(m_document->loaded().values, *result.changedOnDisk);
-            QStringList changes;
-            for (std::size_t i = 0; i < changed.size() && i < kChangesNamed; ++i)
-                changes << RestoreBackupDialog::changeText(changed[i]);
-            if (changed.size() > kChangesNamed)
-                changes << tr("and %n more", nullptr, static_cast<int>(changed.size() - kChangesNamed));
-            switch (Messages::askAboutChangesOnDisk(this, currentFile(), changes)) {
-            case Messages::ChangedOnDiskChoice::Overwrite:
-                // Written over exactly what the user was shown; a change
-                // after the question is asked about again.
-                agreed = *result.changedOnDisk;
-                overwrite = &agreed;
-                continue;
-            case Messages::ChangedOnDiskChoice::Reload:
-                loadIntoControls(currentFile());
-                return false;
-            case Messages::ChangedOnDiskChoice::Cancel:
-                return false;
-            }
-        }
-        if (keepBackup && result.error && result.error->problem == quelmar::FileProblem::BackupFailed) {
-            if (!Messages::askToSaveWithoutBackup(this, *result.error))
-                return false;
-            keepBackup = false;
-            continue;
-        }
-        break;
-    }
-    if (!result.refusals.empty()) {
-        // The file is untouched and the user's edits stay for correcting.
-        QStringList refusals;
-        for (const std::string& refusal : result.refusals)
-            refusals << QString::fromStdString(refusal);
-        Messages::showRefusedSave(this, currentFile(), refusals);
-        return false;
-    }
-    if (result.error) {
-        result.error->path = currentFile().toStdString();
-        const QString advice = result.error->problem == quelmar::FileProblem::TooShortForItemStorage
-                                   ? tr("Switch Max out Item Storage to OFF to save the other values.")
-                                   : QString();
-        Messages::showFileError(this, tr("save"), *result.error, advice);
-        return false;
-    }
-    // Show what the file now holds, read back through the same conversions.
-    if (!loadIntoControls(currentFile()))
-        return false;
-    noteSaved();
-    return true;
+    return m_fileCommands->saveFile();
 }
 
 bool EditorWindow::saveFileAs(const QString& path)
 {
-    const QString target = QDir::current().absoluteFilePath(path);
-    std::optional<quelmar::FileError> error;
-    {
-        BusyCursor busy;
-        error = quelmar::copyStateFile(QFile::encodeName(currentFile()).toStdString(),
-                                       QFile::encodeName(target).toStdString());
-    }
-    if (error) {
-        Messages::showFileError(this, tr("save a copy as"), *error);
-        return false;
-    }
-    // The copy holds the file as it is now; the save into it still asks if
-    // that differs from what the window loaded.
-    m_document->switchTo(target);
-    updateTitle();
-    return saveFile();
-}
-
-bool EditorWindow::maybeSaveChanges(const QString& whatNext)
-{
-    if (!isWindowModified())
-        return true;
-    switch (Messages::askToSaveChanges(this, currentFile(), whatNext)) {
-    case Messages::UnsavedChoice::Save:
-        return saveFile();
-    case Messages::UnsavedChoice::Discard:
-        return true;
-    case Messages::UnsavedChoice::Cancel:
-        break;
-    }
-    return false;
-}
-
-bool EditorWindow::loadIntoControls(const QString& path)
-{
-    quelmar::LoadResult result;
-    {
-        BusyCursor busy;
-        result = m_document->load(path);
-        if (result.ok())
-            showLoaded(result);
-    }
-    if (!result.ok()) {
-        result.error->path = path.toStdString();
-        Messages::showFileError(this, tr("open"), *result.error);
-        return false;
-    }
-    return true;
+    return m_fileCommands->saveFileAs(path);
 }
 
 void EditorWindow::showLoaded(const quelmar::LoadResult& loaded)
@@ -678,6 +478,11 @@ void EditorWindow::updateTitle()
         return;
     }
     QString title = kCaption + QStringLiteral(" - ") + QFileInfo(currentFile()).fileName() + QStringLiteral("[*]");
+    // A ZSNES state is the editor's own kind, which its slot names already
+    // tell; any other emulator's is named, with its compression, since a
+    // RetroArch ".state" may hold any core's data.
+    if (const quelmar::StateFormat& format = m_document->loaded().format; format.name != quelmar::formats::kZsnesFormat)
+        title += QStringLiteral(" [%1]").arg(QString::fromStdString(format.displayName()));
     if (m_document->isReadOnly())
         title += tr(" (read-only)");
     if (m_document->changedOnDisk())

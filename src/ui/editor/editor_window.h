@@ -15,6 +15,7 @@
 
 class AboutWindow;
 class BattlePage;
+class FileCommands;
 class SaveStateDocument;
 class CharacterPage;
 class ContainerPane;
@@ -47,20 +48,12 @@ public:
     [[nodiscard]] QString currentFile() const;
     /// The open file's state beside the window: what was loaded, the watch on it.
     [[nodiscard]] SaveStateDocument* document() const { return m_document; }
+    /// The File menu's commands on this window.
+    [[nodiscard]] FileCommands* fileCommands() const { return m_fileCommands; }
 
-    /// Loads a save state into the controls and makes it the current file.
-    /// On failure the user is told why and the window stays as it was.
-    /// Asks nothing: the menu commands ask about unsaved edits first.
+    /// FileCommands::openFile, saveFile and saveFileAs, on this window.
     bool openFile(const QString& path);
-
-    /// Writes the controls back into the current file, in place, and shows
-    /// what the file then holds. Nothing is written unless every value can be
-    /// stored; the user is told what was refused or what failed, and asked
-    /// first when the file changed on disk since it was loaded.
     bool saveFile();
-
-    /// Copies the current file to `path` and saves the edits into the copy,
-    /// which becomes the current file.
     bool saveFileAs(const QString& path);
 
 protected:
@@ -71,10 +64,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private slots:
-    void onFileOpen();
-    void onFileSave();
-    void onFileSaveAs();
-    void onFileRestoreBackup();
     void onFileExit();
     void onHelpHelp();
     void onHelpAbout();
@@ -94,15 +83,10 @@ private:
     [[nodiscard]] bool takesTabFocus(const QWidget* widget) const;
     void keepFocusOnShownPage();
 
-    bool loadIntoControls(const QString& path);
     void showLoaded(const quelmar::LoadResult& loaded);
     void updateTitle();
     void updateModified();
     void onFileChangedOnDisk(const quelmar::LoadResult& now);
-    /// With unsaved edits, asks whether to save them before `whatNext`
-    /// ("closing", "opening another file"); false when the user cancels or
-    /// the save fails.
-    bool maybeSaveChanges(const QString& whatNext);
     void noteSaved();
 
     TabStrip* m_tabStrip = nullptr;
@@ -112,6 +96,7 @@ private:
     AboutWindow* m_aboutWindow = nullptr;
     HelpWindow* m_helpWindow = nullptr;
     SaveStateDocument* m_document = nullptr;
+    FileCommands* m_fileCommands = nullptr;
     // While values are being put into the controls, their change signals
     // are not edits of the user's.
     bool m_showingValues = false;

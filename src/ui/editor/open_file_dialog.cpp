@@ -44,13 +44,36 @@ bool OpenFileDialog::showOpen()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(nameFilters(m_filter));
+    QStringList filters = nameFilters(m_filter);
+    // "All files" stays last.
+    for (const QString& more : m_moreNameFilters)
+        filters.insert(filters.size() - 1, more);
+    dialog.setNameFilters(filters);
     if (!m_fileName.isEmpty()) {
         const QFileInfo last(m_fileName);
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // A folder the user already keeps in the sidebar stays theirs.
+    QList<QUrl> sidebar = dialog.sidebarUrls();
+    QList<QUrl> added;
+    for (const QUrl& folder : m_sidebarFolders) {
+        if (!sidebar.contains(folder)) {
+            sidebar << folder;
+            added << folder;
+        }
+    }
+    if (!added.isEmpty())
+        dialog.setSidebarUrls(sidebar);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The dialog writes its sidebar into Qt's settings when it goes; the
+    // user's own changes to it are kept, the folders added here are not.
+    if (!added.isEmpty()) {
+        QList<QUrl> kept = dialog.sidebarUrls();
+        kept.removeIf([&](const QUrl& url) { return added.contains(url); });
+        dialog.setSidebarUrls(kept);
+    }
+    if (!accepted)
         return false;
     m_fileName = dialog.selectedFiles().constFirst();
     return true;

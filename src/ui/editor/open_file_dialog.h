@@ -2,13 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The window's open-file dialog: a filter written as "description|pattern|"
-// pairs, a modal showOpen(), and the chosen path kept between commands, so
-// that Save writes to the file that Open chose.
+// pairs, more file types and sidebar folders beside it, a modal showOpen(),
+// and the chosen path kept between commands, so that Save writes to the
+// file that Open chose.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QWidget;
 
@@ -22,6 +25,16 @@ public:
     /// several patterns of one type are separated by ";".
     void setFilter(const QString& filter) { m_filter = filter; }
     [[nodiscard]] QString filter() const { return m_filter; }
+
+    /// Qt name filters ("description (patterns)") offered after the
+    /// filter's own types and before "All files".
+    void setMoreNameFilters(const QStringList& nameFilters) { m_moreNameFilters = nameFilters; }
+
+    /// Folders the sidebar offers below the usual places while the dialog
+    /// is shown. Qt remembers the sidebar for every program's dialog; these
+    /// are left out of what it remembers, since they are worked out afresh
+    /// each time and a folder may be gone by the next.
+    void setSidebarFolders(const QList<QUrl>& folders) { m_sidebarFolders = folders; }
 
     /// The path chosen at the last confirmed showOpen(); empty before that.
     [[nodiscard]] QString fileName() const { return m_fileName; }
@@ -38,5 +51,7 @@ public:
 private:
     QWidget* m_owner = nullptr;
     QString m_filter;
+    QStringList m_moreNameFilters;
+    QList<QUrl> m_sidebarFolders;
     QString m_fileName;
 };

@@ -4,10 +4,14 @@
 #include "save_state_document.h"
 
 #include "state/backup_store.h"
+#include "state/formats/state_decoder.h"
 #include "state/state_diff.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <span>
 
 #include <unistd.h>
 
@@ -85,11 +89,19 @@ std::vector<BackupChoice> SaveStateDocument::backups() const
     std::vector<BackupChoice> choices;
     for (const quelmar::BackupEntry& entry : store.list(localPath(m_path))) {
         const quelmar::BackupBytes read = store.read(entry);
+        if (!read.ok()) {
+            choices.push_back({entry, {}, QString::fromStdString(read.error->reason)});
+            continue;
+        }
+        const quelmar::DecodeResult decoded = quelmar::decodeState(read.bytes);
         const std::optional<quelmar::StateValues> values =
-            read.ok() ? quelmar::valuesOfFileBytes(read.bytes) : std::nullopt;
+            decoded.ok() ? quelmar::valuesOfGameMemory(decoded.state->memory()) : std::nullopt;
         if (!values) {
-            choices.push_back({entry, {}, read.ok() ? tr("It is too short for a save state.")
-                                                    : QString::fromStdString(read.error->reason)});
+            // A damaged compressed backup is not "too short": the core says what is wrong with it.
+            const bool zsnes = decoded.ok() || quelmar::isZsnesLike(std::span(read.bytes).first(
+                                                   std::min(read.bytes.size(), quelmar::kSignatureLength)));
+            choices.push_back({entry, {}, zsnes ? tr("It is too short for a save state.")
+                                                : QString::fromStdString(decoded.refusal)});
             continue;
         }
         choices.push_back({entry, quelmar::changedFields(*values, current), {}});

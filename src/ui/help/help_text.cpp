@@ -97,9 +97,15 @@ QString helpHtml()
     QStringList parts;
     parts << QStringLiteral(
         "<h2>Quelmar Save State Editor</h2>"
-        "<p>The editor changes the values in a Quelmar save state (<i>*.zst</i>, <i>*.zs1</i> to <i>*.zs9</i>). "
+        "<p>The editor changes the values in a Quelmar save state written by ZSNES (<i>*.zst</i>, <i>*.zs1</i> "
+        "to <i>*.zs9</i>), Snes9x (<i>*.000</i>, <i>*.frz</i>), RetroArch with a Snes9x or bsnes-mercury core "
+        "(<i>*.state</i>) or mednafen (<i>*.mc0</i> to <i>*.mc9</i>), plain or compressed. "
         "Open one with File &#8250; Open, change the values on the three pages, and write them back with "
-        "File &#8250; Save.</p>");
+        "File &#8250; Save.</p>"
+        "<p>The open dialog lists each emulator's file names, and its sidebar the folders where the emulators "
+        "on this computer keep their states. A file is recognised by what it holds, whatever its name; the "
+        "title names the emulator that wrote it, unless it is a ZSNES state. Another emulator's state, or one "
+        "the editor cannot read, is refused with a message that says what the file is.</p>");
 
     parts << QStringLiteral("<h3>Character 1 and Character 2</h3>"
                             "<p>Each character's page holds the character's statistics and spells.</p>")
@@ -123,11 +129,18 @@ QString helpHtml()
 
     parts << QStringLiteral(
         "<h3>What Save does to the file</h3>"
-        "<p>Save writes into the file that is open, in place. Only the bytes of the values above change; "
-        "everything else in the file stays as it was.</p>"
+        "<p>Save writes into the file that is open. Only the values above change; everything else the "
+        "emulator keeps in the file stays as it was.</p>"
         "<p>A save is all or nothing. Every value is checked before the file is touched: if any is refused, "
-        "nothing is written and a message lists what to correct. If the disk refuses a write halfway, the "
-        "bytes already written are put back.</p>"
+        "nothing is written and a message lists what to correct.</p>"
+        "<p>An uncompressed state is written in place: only the bytes of the values change, and if the disk "
+        "refuses a write halfway, the bytes already written are put back. The file stays the same file, with "
+        "its hard links.</p>"
+        "<p>A compressed state (the title says gzip or rzip) changes as a whole when one value changes, so "
+        "Save writes a new file beside it, compressed the same way, and renames it over the old one; until "
+        "then the old file is untouched. The new file keeps the old one's owner and rights, and a symbolic "
+        "link still leads to it, but another hard link to the file keeps the old contents. Saving needs the "
+        "right to write in the file's folder.</p>"
         "<p>Before every save, a copy of the file as it was is kept in "
         "<i>~/.local/share/quelmar-editor/backups/</i>. File &#8250; Restore Backup&#8230; puts one back, "
         "and so does <code>quelmar-state restore FILE</code> on the command line.</p>");

@@ -1,0 +1,252 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "file_commands.h"
+
+#include "busy_cursor.h"
+#include "field_controls.h"
+#include "message_box.h"
+#include "open_file_dialog.h"
+#include "restore_backup_dialog.h"
+#include "save_state_document.h"
+#include "state_file_places.h"
+#include "state/save_state.h"
+#include "state/state_copy.h"
+#include "state/state_diff.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+
+// A question about changes on disk names this many fields, then counts the rest.
+constexpr std::size_t kChangesNamed = 10;
+
+} // namespace
+
+FileCommands::FileCommands(QWidget* window, SaveStateDocument* document, OpenFileDialog* openDialog)
+    : QObject(window), m_window(window), m_document(document), m_openDialog(openDialog)
+{
+}
+
+QString FileCommands::currentFile() const
+{
+    return m_document->path();
+}
+
+void FileCommands::open()
+{
+    if (!maybeSaveChanges(tr("opening another file")))
+        return;
+    // Looked for at every Open: an emulator run since may have made its folder.
+    m_openDialog->setSidebarFolders(emulatorStateFolderUrls());
+    // A cancelled dialog loads nothing, so the user's edits stay.
+    if (m_openDialog->showOpen())
+        openFile(m_openDialog->fileName());
+}
+
+void FileCommands::saveAs()
+{
+    if (!m_document->isOpen()) {
+        Messages::showNotice(m_window, tr("There is no save state to save."),
+                             tr("Open a save state with File > Open first; Save As then writes it, with your "
+                                "changes, into another file."));
+        return;
+    }
+    QFileDialog dialog(m_window, tr("Save As"), QFileInfo(currentFile()).absolutePath());
+    dialog.setObjectName(QStringLiteral("saveAsDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("Zsnes Saved State Files (*.zs*)"), tr("All files (*)")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        saveFileAs(dialog.selectedFiles().front());
+}
+
+void FileCommands::restoreBackup()
+{
+    if (!m_document->isOpen()) {
+        Messages::showNotice(m_window, tr("There is no save state to restore."),
+                             tr("Open a save state with File > Open first; Restore Backup then lists the copies "
+                                "kept of it before each save."));
+        return;
+    }
+    if (!maybeSaveChanges(tr("restoring a backup")))
+        return;
+    std::vector<BackupChoice> choices;
+    {
+        BusyCursor busy;
+        choices = m_document->backups();
+    }
+    const std::optional<quelmar::BackupEntry> chosen = RestoreBackupDialog::choose(std::move(choices), m_window);
+    if (!chosen)
+        return;
+    quelmar::SaveResult result;
+    {
+        BusyCursor busy;
+        result = m_document->restore(*chosen);
+    }
+    if (result.error) {
+        Messages::showFileError(m_window, tr("restore a backup of"), *result.error);
+        return;
+    }
+    // The restored values are the file's now, not edits: the requests go too.
+    FieldControls::resetRequests(m_window);
+    reload();
+}
+
+bool FileCommands::openFile(const QString& path)
+{
+    // An empty path names no file: there is nothing to open and nothing to
+    // report (an empty argument on the command line starts an empty window).
+    if (path.isEmpty())
+        return false;
+    // Kept absolute, so that Save writes to the same file wherever the
+    // program's working folder is by then. Not tidied up: "link/../x" is
+    // the x beside the link's target, which the system finds and a textual
+    // clean-up of the path would miss.
+    const QString absolutePath = QDir::current().absoluteFilePath(path);
+    const bool otherFile = absolutePath != currentFile();
+    if (!loadIntoControls(absolutePath))
+        return false;
+    // What was asked for one file is not asked for the next.
+    if (otherFile)
+        FieldControls::resetRequests(m_window);
+    return true;
+}
+
+bool FileCommands::saveFile()
+{
+    if (!m_document->isOpen()) {
+        Messages::showNotice(m_window, tr("There is no save state to save to."),
+                             tr("Open a save state with File > Open first; Save then writes your changes into it."));
+        return false;
+    }
+    if (m_document->isReadOnly()) {
+        const QString why = tr("You may not write to this file. Save As writes the save state with your changes "
+                               "into another file, which you then go on editing.");
+        if (Messages::askToSaveAs(m_window, currentFile(), why))
+            saveAs();
+        return false;
+    }
+    const quelmar::SaveRequest request = FieldControls::collectSaveRequest(m_window);
+    quelmar::StateValues agreed;
+    const quelmar::StateValues* overwrite = nullptr;
+    bool keepBackup = true;
+    quelmar::SaveResult result;
+    for (;;) {
+        {
+            BusyCursor busy;
+            result = m_document->save(request, overwrite, keepBackup);
+        }
+        if (result.changedOnDisk) {
+            const std::vector<quelmar::FieldChange> changed =
+                quelmar::changedFields(m_document->loaded().values, *result.changedOnDisk);
+            QStringList changes;
+            for (std::size_t i = 0; i < changed.size() && i < kChangesNamed; ++i)
+                changes << RestoreBackupDialog::changeText(changed[i]);
+            if (changed.size() > kChangesNamed)
+                changes << tr("and %n more", nullptr, static_cast<int>(changed.size() - kChangesNamed));
+            switch (Messages::askAboutChangesOnDisk(m_window, currentFile(), changes)) {
+            case Messages::ChangedOnDiskChoice::Overwrite:
+                // Written over exactly what the user was shown; a change
+                // after the question is asked about again.
+                agreed = *result.changedOnDisk;
+                overwrite = &agreed;
+                continue;
+            case Messages::ChangedOnDiskChoice::Reload:
+                reload();
+                return false;
+            case Messages::ChangedOnDiskChoice::Cancel:
+                return false;
+            }
+        }
+        if (keepBackup && result.error && result.error->problem == quelmar::FileProblem::BackupFailed) {
+            if (!Messages::askToSaveWithoutBackup(m_window, *result.error))
+                return false;
+            keepBackup = false;
+            continue;
+        }
+        break;
+    }
+    if (!result.refusals.empty()) {
+        // The file is untouched and the user's edits stay for correcting.
+        QStringList refusals;
+        for (const std::string& refusal : result.refusals)
+            refusals << QString::fromStdString(refusal);
+        Messages::showRefusedSave(m_window, currentFile(), refusals);
+        return false;
+    }
+    if (result.error) {
+        result.error->path = currentFile().toStdString();
+        const QString advice = result.error->problem == quelmar::FileProblem::TooShortForItemStorage
+                                   ? tr("Switch Max out Item Storage to OFF to save the other values.")
+                                   : QString();
+        Messages::showFileError(m_window, tr("save"), *result.error, advice);
+        return false;
+    }
+    // Show what the file now holds, read back through the same conversions.
+    if (!reload())
+        return false;
+    emit saved();
+    return true;
+}
+
+bool FileCommands::saveFileAs(const QString& path)
+{
+    const QString target = QDir::current().absoluteFilePath(path);
+    std::optional<quelmar::FileError> error;
+    {
+        BusyCursor busy;
+        error = quelmar::copyStateFile(QFile::encodeName(currentFile()).toStdString(),
+                                       QFile::encodeName(target).toStdString());
+    }
+    if (error) {
+        Messages::showFileError(m_window, tr("save a copy as"), *error);
+        return false;
+    }
+    // The copy holds the file as it is now; the save into it still asks if
+    // that differs from what the window loaded.
+    m_document->switchTo(target);
+    emit fileSwitched();
+    return saveFile();
+}
+
+bool FileCommands::maybeSaveChanges(const QString& whatNext)
+{
+    if (!m_window->isWindowModified())
+        return true;
+    switch (Messages::askToSaveChanges(m_window, currentFile(), whatNext)) {
+    case Messages::UnsavedChoice::Save:
+        return saveFile();
+    case Messages::UnsavedChoice::Discard:
+        return true;
+    case Messages::UnsavedChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool FileCommands::reload()
+{
+    return loadIntoControls(currentFile());
+}
+
+bool FileCommands::loadIntoControls(const QString& path)
+{
+    quelmar::LoadResult result;
+    {
+        BusyCursor busy;
+        result = m_document->load(path);
+        if (result.ok())
+            emit loaded(result);
+    }
+    if (!result.ok()) {
+        result.error->path = path.toStdString();
+        Messages::showFileError(m_window, tr("open"), *result.error);
+        return false;
+    }
+    return true;
+}

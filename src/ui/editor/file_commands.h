@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The File menu's commands: Open, Save, Save As and Restore Backup, with the
+// questions they ask on the way (unsaved edits, a file changed on disk, a
+// backup that cannot be kept, a file that cannot be written). The window
+// shows the values; the document keeps track of the file; this decides what
+// happens between the two and tells the user.
+#pragma once
+
+#include "state/load_state.h"
+
+#include <QObject>
+#include <QString>
+
+class OpenFileDialog;
+class SaveStateDocument;
+class QWidget;
+
+class FileCommands : public QObject {
+    Q_OBJECT
+public:
+    /// Commands on the controls of `window` (which owns this object) and
+    /// the file of `document`; Open asks through `openDialog`.
+    FileCommands(QWidget* window, SaveStateDocument* document, OpenFileDialog* openDialog);
+
+    /// File > Open: asks about unsaved edits, shows the dialog, loads the
+    /// chosen file. A cancelled dialog loads nothing.
+    void open();
+    /// File > Save As…: asks for a file name, then saveFileAs().
+    void saveAs();
+    /// File > Restore Backup…: lists the backups of the open file and
+    /// writes the chosen one back.
+    void restoreBackup();
+
+    /// Loads a save state into the controls and makes it the current file.
+    /// On failure (another emulator's state, a damaged container, …) the
+    /// user is told the core's reason and the window stays as it was.
+    /// Asks nothing: the commands ask about unsaved edits first.
+    bool openFile(const QString& path);
+
+    /// Writes the controls back into the current file (in place, or a
+    /// compressed one replaced whole) and shows what the file then holds.
+    /// Nothing is written unless every value can be stored; the user is told
+    /// what was refused or what failed, and asked first when the file
+    /// changed on disk since it was loaded.
+    bool saveFile();
+
+    /// Copies the current file to `path` and saves the edits into the copy,
+    /// which becomes the current file.
+    bool saveFileAs(const QString& path);
+
+    /// With unsaved edits, asks whether to save them before `whatNext`
+    /// ("closing", "opening another file"); false when the user cancels or
+    /// the save fails.
+    bool maybeSaveChanges(const QString& whatNext);
+
+    /// Loads the current file again, e.g. when the user chose to see what
+    /// another program wrote into it.
+    bool reload();
+
+signals:
+    /// Values were read from the current file; the window shows them.
+    void loaded(const quelmar::LoadResult& result);
+    /// The current file is now another one (Save As), not yet loaded.
+    void fileSwitched();
+    /// A save wrote the file and the window shows what it now holds.
+    void saved();
+
+private:
+    [[nodiscard]] QString currentFile() const;
+    bool loadIntoControls(const QString& path);
+
+    QWidget* m_window = nullptr;
+    SaveStateDocument* m_document = nullptr;
+    OpenFileDialog* m_openDialog = nullptr;
+};

@@ -1,0 +1,51 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "state_file_places.h"
+
+#include "state/state_finder.h"
+#include "state/state_format.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString patternText(const quelmar::StateFileFilter& filter)
+{
+    QStringList patterns;
+    for (const std::string_view pattern : filter.patterns)
+        patterns << QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size()));
+    return patterns.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QStringList stateFileNameFilters()
+{
+    QStringList perEmulator;
+    QStringList everyPattern;
+    for (const quelmar::StateFileFilter& filter : quelmar::stateFileFilters()) {
+        const QString patterns = patternText(filter);
+        const QString emulator = QString::fromUtf8(filter.emulator.data(), static_cast<qsizetype>(filter.emulator.size()));
+        perEmulator << QCoreApplication::translate("OpenFileDialog", "%1 save states (%2)").arg(emulator, patterns);
+        everyPattern << patterns;
+    }
+    return QStringList{QCoreApplication::translate("OpenFileDialog", "All supported save states (%1)")
+                           .arg(everyPattern.join(QLatin1Char(' ')))}
+        + perEmulator;
+}
+
+QList<QUrl> emulatorStateFolderUrls()
+{
+    QList<QUrl> urls;
+    for (const quelmar::StateFolder& folder : quelmar::emulatorStateFolders()) {
+        // Cleaned, so that a folder configured as "states/" is the same
+        // sidebar entry as "states".
+        const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(QFile::decodeName(folder.path.c_str())));
+        if (!urls.contains(url))
+            urls << url;
+    }
+    return urls;
+}

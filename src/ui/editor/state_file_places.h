@@ -1,0 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What the open dialog offers to help a player find a save state: the file
+// names each emulator gives its states, and the emulators' state folders on
+// this machine. Both come from the core, which knows the emulators; a file
+// is still recognised by its content, whatever its name or folder.
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+/// Qt name filters for the emulators' save states: "All supported save
+/// states" with every emulator's patterns, then one entry per emulator, in
+/// the core's order ("RetroArch save states (*.state *.state[1-9] …)").
+[[nodiscard]] QStringList stateFileNameFilters();
+
+/// The emulators' state folders that exist now, as local-file URLs for a
+/// file dialog's sidebar, worked out from the environment as it is now.
+[[nodiscard]] QList<QUrl> emulatorStateFolderUrls();
