@@ -1,0 +1,42 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Where Debian installs the emulators, and the message a test skips with
+// when one is missing. The paths come from the build (see CMakeLists.txt);
+// they are looked at when the test runs, so installing an emulator later
+// needs no new configure.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quelmar::emu {
+
+/// The bsnes-mercury core of the given profile: "accuracy", "balanced" or "performance".
+[[nodiscard]] inline std::string bsnesMercuryCore(const std::string& profile)
+{
+    return std::string(QUELMAR_LIBRETRO_DIR) + "/bsnes_mercury_" + profile + "_libretro.so";
+}
+
+/// The Debian package that installs it, for the skip message.
+[[nodiscard]] inline std::string bsnesMercuryPackage(const std::string& profile)
+{
+    return "libretro-bsnes-mercury-" + profile;
+}
+
+inline constexpr const char* kRetroArch = QUELMAR_RETROARCH;
+inline constexpr const char* kMednafen = QUELMAR_MEDNAFEN;
+/// The front end the tests drive the cores with (tests/emulators/libretro_run.cpp).
+inline constexpr const char* kLibretroRun = QUELMAR_LIBRETRO_RUN;
+inline constexpr const char* kStateTool = QUELMAR_STATE_TOOL;
+
+/// Empty when `path` exists; otherwise the reason to skip, naming the package.
+[[nodiscard]] inline std::string missing(const std::string& path, const std::string& package)
+{
+    if (std::filesystem::exists(path))
+        return {};
+    return path + " is not installed: install the Debian package " + package +
+           " (./test installs it from scripts/packages/test.txt)";
+}
+
+} // namespace quelmar::emu
