@@ -6,6 +6,7 @@
 // retro_serialize gives it, with and without cartridge RAM in the ROM.
 #include "child_process.h"
 #include "emulator_paths.h"
+#include "row_names.h"
 #include "test_files.h"
 #include "test_rom.h"
 #include "wram_checks.h"

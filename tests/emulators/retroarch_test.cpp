@@ -6,6 +6,7 @@
 // loaded over its network commands, and its memory read the same way.
 #include "emulator_paths.h"
 #include "retroarch_session.h"
+#include "row_names.h"
 #include "test_rom.h"
 #include "wram_checks.h"
 

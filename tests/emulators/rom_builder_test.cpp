@@ -4,6 +4,7 @@
 // The test ROM's header, read back the way an emulator's cartridge check
 // reads it. That the program stores the pattern is the emulator tests' job:
 // only a real emulator can say so.
+#include "row_names.h"
 #include "test_rom.h"
 
 #include <gtest/gtest.h>
