@@ -1,0 +1,80 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// mednafen, both of its console modules: snes_faust (its own emulator) and
+// snes (built on bsnes). mednafen has no command to read its memory, so what
+// it loaded is read back from the state it writes next.
+#include "emulator_paths.h"
+#include "mednafen_run.h"
+#include "mednafen_state.h"
+#include "row_names.h"
+#include "test_files.h"
+#include "test_rom.h"
+#include "wram_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace quelmar::emu;
+
+struct ModuleRow {
+    const char* name;
+    const char* module;
+    unsigned sramKib;
+};
+
+const ModuleRow kModuleRows[] = {
+    {"snes_faust", "snes_faust", 0},
+    {"snes_faust_sram8k", "snes_faust", 8},
+    {"snes", "snes", 0},
+    {"snes_sram8k", "snes", 8},
+};
+
+class Mednafen : public testing::TestWithParam<ModuleRow> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = missing(kMednafen, "mednafen"); !why.empty())
+            GTEST_SKIP() << why;
+        writeTestRom(m_run.rom, TestRomOptions{GetParam().sramKib});
+    }
+
+    // The state mednafen left after playing the ROM from power-on.
+    void makeState()
+    {
+        m_state = runMednafen(m_run);
+        m_wram = mednafenWram(readBytes(m_state));
+        ASSERT_EQ(patternProblems(m_wram), "") << "the ROM did not run as it should";
+    }
+
+    TempFolder m_folder;
+    MednafenRun m_run{m_folder.file("pattern.sfc"), GetParam().module, m_folder.path()};
+    std::string m_state;
+    Bytes m_wram;
+};
+
+TEST_P(Mednafen, RunsTheRomAndLoadsItsOwnState)
+{
+    ASSERT_NO_FATAL_FAILURE(makeState());
+    // Marked where the ROM keeps nothing, and stored uncompressed, which
+    // mednafen reads as well: the next run must start from this file.
+    Bytes data = mednafenStateData(readBytes(m_state));
+    const std::size_t wram = mednafenWramOffset(data);
+    const Bytes mark = {0xDE, 0xAD, 0xBE, 0xEF};
+    std::copy(mark.begin(), mark.end(), data.begin() + static_cast<std::ptrdiff_t>(wram + 0x8000));
+    writeBytes(m_state, data);
+
+    const Bytes after = mednafenWram(readBytes(runMednafen(m_run)));
+    Bytes expected = m_wram;
+    std::copy(mark.begin(), mark.end(), expected.begin() + 0x8000);
+    const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
+    EXPECT_TRUE(wrong.empty()) << describeDifferences(expected, after, wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, Mednafen, testing::ValuesIn(kModuleRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
