@@ -93,7 +93,7 @@ void checkPlan(const SaveRequest& request, const SavePlan& plan)
     for (const ByteWrite& write : plan.writes) {
         const auto& table = fieldTable();
         const bool onAField = std::any_of(table.begin(), table.end(), [&](const Field& field) {
-            return field.offset() == write.offset && static_cast<std::size_t>(field.size) == write.bytes.size();
+            return field.address == write.offset && static_cast<std::size_t>(field.size) == write.bytes.size();
         });
         FUZZ_CHECK(onAField);
         required = std::max(required, write.offset + static_cast<std::int64_t>(write.bytes.size()));
@@ -127,7 +127,9 @@ bool untouchedOutsideWrites(const std::vector<std::uint8_t>& before, const std::
 void checkApply(const SavePlan& plan, FuzzInput& input)
 {
     // A save only goes into a file that is long enough to be a save state.
-    const std::int64_t required = std::max<std::int64_t>(plan.requiredSize(), kLastLoadedPosition);
+    // The plan is by game memory address; the file is a ZSNES state.
+    const std::vector<ByteWrite> writes = writesInFile(plan.writes, kZsnesWramOffset);
+    const std::int64_t required = std::max<std::int64_t>(kZsnesWramOffset + plan.requiredSize(), kLastLoadedPosition);
     const std::uint8_t sizeChoice = input.byte();
     std::int64_t size = required + sizeChoice / 4;
     if (sizeChoice % 4 == 0)
@@ -143,7 +145,7 @@ void checkApply(const SavePlan& plan, FuzzInput& input)
         file.failReads();
     file.failWrite(failing, landed, stuck);
 
-    const std::optional<FileError> error = applyWrites(file, plan.writes, "state.zst");
+    const std::optional<FileError> error = applyWrites(file, writes, "state.zst");
     FUZZ_CHECK(file.bytes().size() == before.size());
     // A save with nothing to write reads nothing either.
     if (size < required || (failReads && !plan.writes.empty())) {
@@ -152,7 +154,7 @@ void checkApply(const SavePlan& plan, FuzzInput& input)
         return;
     }
     std::vector<std::uint8_t> expected = before;
-    for (const ByteWrite& write : plan.writes)
+    for (const ByteWrite& write : writes)
         std::copy(write.bytes.begin(), write.bytes.end(), expected.begin() + write.offset);
     // Each region is one write, so the failing write is only reached when
     // there are more regions than its number.
@@ -161,7 +163,7 @@ void checkApply(const SavePlan& plan, FuzzInput& input)
         return;
     }
     FUZZ_CHECK(file.writeCount() > failing);
-    FUZZ_CHECK(untouchedOutsideWrites(before, file.bytes(), plan.writes));
+    FUZZ_CHECK(untouchedOutsideWrites(before, file.bytes(), writes));
     const bool leftAsItWas = file.bytes() == before;
     FUZZ_CHECK(error->fileUnchanged == leftAsItWas);
     FUZZ_CHECK((error->reason.find("left as it was") != std::string::npos) == leftAsItWas);

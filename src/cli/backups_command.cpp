@@ -5,8 +5,10 @@
 
 #include "file_messages.h"
 #include "usage_text.h"
+#include "state/formats/state_decoder.h"
 #include "state/load_state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <ostream>
@@ -62,11 +64,14 @@ ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const 
     const BackupBytes read = store.read(entry);
     if (!read.ok())
         return {entry, {}, read.error->reason};
-    const std::optional<StateValues> values = valuesOfFileBytes(read.bytes);
-    if (!values) {
+    const DecodeResult decoded = decodeState(read.bytes);
+    if (!decoded.ok() && isZsnesLike(std::span(read.bytes).first(std::min(read.bytes.size(), kSignatureLength)))) {
         return {entry, {}, "it is " + std::to_string(read.bytes.size()) +
                                " bytes long, too short for a save state"};
     }
+    if (!decoded.ok())
+        return {entry, {}, decoded.refusal};
+    const std::optional<StateValues> values = valuesOfGameMemory(decoded.state->memory());
     return {entry, changedFields(*values, now), {}};
 }
 

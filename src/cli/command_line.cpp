@@ -102,7 +102,7 @@ std::string readRestoreOption(std::string_view arg, CommandLine& command)
     return {};
 }
 
-// Applies one option of `show`, `diff` or `backups`, which take only --json.
+// Applies one option of `show`, `diff`, `backups` or `find`, which take only --json.
 std::string readJsonOption(std::string_view verb, std::string_view arg, CommandLine& command)
 {
     if (arg == "--json") {
@@ -154,8 +154,21 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         command.action = Action::Backups;
     else if (verb == "restore")
         command.action = Action::Restore;
+    else if (verb == "find")
+        command.action = Action::Find;
     else
-        return refused("unknown command " + quoted(verb) + "; the commands are show, set, diff, backups and restore");
+        return refused("unknown command " + quoted(verb) +
+                       "; the commands are show, set, diff, backups, restore and find");
+    if (command.action == Action::Find) {
+        // Without folders, find looks where the emulators keep their states.
+        for (const std::string_view option : options) {
+            if (std::string error = readJsonOption(verb, option, command); !error.empty())
+                return refused(std::move(error));
+        }
+        for (const std::string_view folder : std::span(positionals).subspan(1))
+            command.paths.emplace_back(folder);
+        return {std::move(command), {}};
+    }
     if (positionals.size() < 2)
         return refused(std::string(verb) + (command.action == Action::Diff ? " needs two FILEs" : " needs a FILE"));
     command.path = std::string(positionals[1]);

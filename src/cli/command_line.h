@@ -16,7 +16,7 @@
 
 namespace quelmar::cli {
 
-enum class Action { Help, Version, Show, Set, Diff, Backups, Restore };
+enum class Action { Help, Version, Show, Set, Diff, Backups, Restore, Find };
 
 /// One NAME=VALUE argument, split at its first "=".
 struct Assignment {
@@ -27,8 +27,8 @@ struct Assignment {
 struct CommandLine {
     Action action = Action::Help;
     std::string path;                                ///< the first FILE
-    std::vector<std::string> paths;                  ///< show, diff: every FILE, in the order given
-    bool json = false;                               ///< show, diff, backups: print JSON
+    std::vector<std::string> paths;                  ///< show, diff: every FILE; find: every FOLDER, in the order given
+    bool json = false;                               ///< show, diff, backups, find: print JSON
     std::vector<Assignment> assignments;             ///< set: in the order given
     std::array<bool, kCharacterCount> maxExperience{}; ///< set: --max-exp
     std::array<bool, kEnemyCount> killEnemy{};         ///< set: --kill

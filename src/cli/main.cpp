@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "diff_command.h"
 #include "exit_status.h"
+#include "find_command.h"
 #include "restore_command.h"
 #include "set_command.h"
 #include "show_command.h"
@@ -39,6 +40,8 @@ ExitStatus run(const CommandLine& command)
         return runBackups(command, std::cout, std::cerr);
     case Action::Restore:
         return runRestore(command, std::cout, std::cerr);
+    case Action::Find:
+        return runFind(command, std::cout, std::cerr);
     }
     return ExitStatus::UsageError;
 }

@@ -20,19 +20,16 @@ std::string spellText(std::int64_t code)
     return std::string(index ? spellList()[static_cast<std::size_t>(*index)].text : kUnknownSpellText);
 }
 
-// The values as a JSON object whose members stand `indent` spaces in and
-// whose closing brace stands two spaces less, without a final line end.
-std::string jsonObject(const StateValues& values, const std::string& indent)
+// The format and values as a JSON object whose members stand `indent`
+// spaces in and whose closing brace stands two spaces less, without a final
+// line end.
+std::string jsonObject(const ShownFile& file, const std::string& indent)
 {
     // Field names are plain ASCII without quotes or backslashes, so they
     // need no escaping.
-    std::string text = "{";
-    const char* separator = "\n";
-    for (const FieldValue& value : values.fields) {
-        text += separator;
-        text += indent + "\"" + value.field->name + "\": " + std::to_string(value.value);
-        separator = ",\n";
-    }
+    std::string text = "{\n" + indent + "\"format\": " + jsonString(file.format.displayName());
+    for (const FieldValue& value : file.values.fields)
+        text += ",\n" + indent + "\"" + value.field->name + "\": " + std::to_string(value.value);
     text += "\n" + indent.substr(2) + "}";
     return text;
 }
@@ -47,17 +44,17 @@ std::string shownValue(const Field& field, std::int64_t value)
     return text;
 }
 
-std::string valuesAsText(const StateValues& values)
+std::string valuesAsText(const ShownFile& file)
 {
-    std::string text;
-    for (const FieldValue& value : values.fields)
+    std::string text = "format=" + file.format.displayName() + "\n";
+    for (const FieldValue& value : file.values.fields)
         text += value.field->name + "=" + shownValue(*value.field, value.value) + "\n";
     return text;
 }
 
-std::string valuesAsJson(const StateValues& values)
+std::string valuesAsJson(const ShownFile& file)
 {
-    return jsonObject(values, "  ") + "\n";
+    return jsonObject(file, "  ") + "\n";
 }
 
 std::string filesAsText(std::span<const ShownFile> files)
@@ -66,7 +63,7 @@ std::string filesAsText(std::span<const ShownFile> files)
     for (const ShownFile& file : files) {
         if (!text.empty())
             text += "\n";
-        text += "==> " + file.path + " <==\n" + valuesAsText(file.values);
+        text += "==> " + file.path + " <==\n" + valuesAsText(file);
     }
     return text;
 }
@@ -77,7 +74,7 @@ std::string filesAsJson(std::span<const ShownFile> files)
     const char* separator = "\n";
     for (const ShownFile& file : files) {
         text += separator;
-        text += "  " + jsonString(file.path) + ": " + jsonObject(file.values, "    ");
+        text += "  " + jsonString(file.path) + ": " + jsonObject(file, "    ");
         separator = ",\n";
     }
     text += "\n}\n";
@@ -97,12 +94,12 @@ ExitStatus runShow(const CommandLine& command, std::ostream& out, std::ostream& 
             allLoaded = false;
             continue;
         }
-        files.push_back({path, std::move(loaded.values)});
+        files.push_back({path, std::move(loaded.format), std::move(loaded.values)});
     }
     if (!allLoaded)
         return ExitStatus::FileError;
     if (files.size() == 1)
-        out << (command.json ? valuesAsJson(files.front().values) : valuesAsText(files.front().values));
+        out << (command.json ? valuesAsJson(files.front()) : valuesAsText(files.front()));
     else
         out << (command.json ? filesAsJson(files) : filesAsText(files));
     return ExitStatus::Success;

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "exit_status.h"
+#include "state/state_format.h"
 #include "state/state_values.h"
 
 #include <cstdint>
@@ -15,9 +16,10 @@
 
 namespace quelmar::cli {
 
-/// One file's values, for showing several files at once.
+/// One file's format and values.
 struct ShownFile {
     std::string path;
+    StateFormat format;
     StateValues values;
 };
 
@@ -25,11 +27,13 @@ struct ShownFile {
 /// list entry, "24 (24-Heal 1)", or "(Unknown)" for a code without one.
 [[nodiscard]] std::string shownValue(const Field& field, std::int64_t value);
 
-/// "name=value" lines in load order, each value as shownValue() gives it.
-[[nodiscard]] std::string valuesAsText(const StateValues& values);
+/// "format=NAME" (the format's display name), then "name=value" lines in
+/// load order, each value as shownValue() gives it.
+[[nodiscard]] std::string valuesAsText(const ShownFile& file);
 
-/// One flat JSON object in load order, every value an integer (spells as codes).
-[[nodiscard]] std::string valuesAsJson(const StateValues& values);
+/// One flat JSON object: "format" (the display name as a string), then the
+/// fields in load order, every value an integer (spells as codes).
+[[nodiscard]] std::string valuesAsJson(const ShownFile& file);
 
 /// Each file's lines under a heading "==> PATH <==", a blank line between files.
 [[nodiscard]] std::string filesAsText(std::span<const ShownFile> files);

@@ -13,16 +13,22 @@ std::string usageText()
        quelmar-state diff FILE1 FILE2 [--json]
        quelmar-state backups FILE [--json]
        quelmar-state restore FILE [--from=N]
+       quelmar-state find [FOLDER...] [--json]
        quelmar-state --help | --version
 
-Reads or changes the values of a Quelmar save state in place.
+Reads or changes the values of a Quelmar save state written by ZSNES,
+Snes9x, RetroArch (with a Snes9x or bsnes-mercury core) or mednafen
+(snes_faust or snes module), plain or compressed. A file is recognised by
+its content, whatever its name.
 
 Commands:
-  show FILE...       print every field as NAME=VALUE, one per line; a spell
-                     slot also shows its list entry:
-                     char1.spell3=24 (24-Heal 1)
+  show FILE...       print the format as format=NAME, e.g.
+                     format=retroarch+bsnes-mercury-balanced (rzip), then
+                     every field as NAME=VALUE, one per line; a spell slot
+                     also shows its list entry: char1.spell3=24 (24-Heal 1)
                      (several files: each under a heading "==> FILE <==")
-    --json           print one JSON object instead, every value an integer
+    --json           print one JSON object instead: "format", then every
+                     field, each value an integer
                      (several files: one object keyed by path)
   set FILE NAME=VALUE...
                      write the named fields; all other bytes stay as they are
@@ -31,7 +37,8 @@ Commands:
     --fill-items     fill the item storage with every item, 99 of each
                      (LIST: numbers separated by commas, e.g. --kill=1,3)
     --no-backup      save without keeping a copy of the file first
-  diff FILE1 FILE2   print each field that differs as NAME: A -> B
+  diff FILE1 FILE2   print each field that differs as NAME: A -> B; the files
+                     may be of different formats
     --json           print one JSON object of [A, B] pairs instead
   backups FILE       list the backups kept of the file, newest first and
                      numbered from 1, each with its time and the fields in
@@ -41,6 +48,10 @@ Commands:
   restore FILE       write the newest backup back into the file, in place,
                      after keeping a copy of what it replaces
     --from=N         restore backup N as "backups" numbers them
+  find [FOLDER...]   list the save states in the emulators' state folders
+                     (or in the FOLDERs and two levels below them), newest
+                     first, as TIME  FORMAT  PATH
+    --json           print one JSON array instead
 
 Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
   charN.level, charN.magic, charN.speed                  0..255
@@ -52,9 +63,11 @@ Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
   gold                                         -2147483648..2147483647
 
 Values are whole decimal numbers. Nothing is written unless every value is
-valid. A save locks the file against other writers, writes each run of nearby
-fields in one piece, puts the old bytes back if a write fails, and is synced
-to the disk before the tool exits 0.
+valid. A save locks the file against other writers and is synced to the disk
+before the tool exits 0. An uncompressed file is written in place, each run
+of nearby fields in one piece, and the old bytes go back if a write fails; a
+compressed one (gzip, RetroArch's rzip) is written anew beside the old one,
+compressed the same way, and renamed over it.
 
 Before changing a file, set and restore keep a copy of it in
 $XDG_DATA_HOME/quelmar-editor/backups (by default

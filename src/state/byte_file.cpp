@@ -94,6 +94,14 @@ public:
         return false;
     }
 
+    bool isNamedBy(const std::string& path) const override
+    {
+        struct stat opened {};
+        struct stat named {};
+        return ::fstat(m_fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+               opened.st_ino == named.st_ino;
+    }
+
     bool close() override
     {
         if (m_fd < 0)

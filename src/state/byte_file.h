@@ -61,6 +61,15 @@ public:
     /// Closes the file and reports what the system says about it; a late
     /// write error of a network file system only shows here. Closing twice is harmless.
     virtual bool close() { return true; }
+    /// Whether `path`, its symbolic links followed, still names this open
+    /// file. Emulators and compressed saves replace a file by renaming a new
+    /// one over it, so a lock taken after a wait may hold a file that is no
+    /// longer there. Files that live in memory are never replaced.
+    [[nodiscard]] virtual bool isNamedBy(const std::string& path) const
+    {
+        (void)path;
+        return true;
+    }
 };
 
 enum class OpenMode : std::uint8_t { ReadOnly, ReadWrite };

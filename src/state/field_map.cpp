@@ -50,7 +50,7 @@ std::string numbered(std::string_view prefix, int number)
 
 void addCharacter(std::vector<Field>& table, int character)
 {
-    const int base = kCharacterBase + character * kCharacterStride;
+    const int base = kCharacterAddress + character * kCharacterStride;
     const std::string prefix = numbered("char", character + 1) + ".";
     const std::string page = numbered("Character ", character + 1) + " - ";
     const std::string spoken = numbered("Character ", character + 1) + " ";
@@ -70,7 +70,7 @@ void addCharacter(std::vector<Field>& table, int character)
 
 void addEnemy(std::vector<Field>& table, int enemy)
 {
-    const int base = kEnemyBase + enemy * kEnemyStride;
+    const int base = kEnemyAddress + enemy * kEnemyStride;
     const std::string prefix = numbered("enemy", enemy + 1) + ".";
     const std::string spoken = numbered("Enemy ", enemy + 1) + " ";
     for (const RecordSlot& slot : kEnemyRecord) {
@@ -89,13 +89,13 @@ std::vector<Field> buildTable()
         addCharacter(table, character);
     for (int enemy = 0; enemy < kEnemyCount; ++enemy)
         addEnemy(table, enemy);
-    table.push_back({"txtGP", -1, "gold", "Battle - Gold Pieces", kGoldPosition, 4, FieldKind::Long,
+    table.push_back({"txtGP", -1, "gold", "Battle - Gold Pieces", kGoldAddress, 4, FieldKind::Long,
                      FieldAccess::ReadWrite, "Gold"});
-    table.push_back({"Command1", -1, "item_storage", "Battle - Max out Item Storage", kItemStoragePosition,
+    table.push_back({"Command1", -1, "item_storage", "Battle - Max out Item Storage", kItemStorageAddress,
                      2 * kItemStorageEntries, FieldKind::ItemStorage, FieldAccess::WriteOnRequest,
                      "Max out Item Storage"});
     std::stable_sort(table.begin(), table.end(),
-                     [](const Field& a, const Field& b) { return a.position < b.position; });
+                     [](const Field& a, const Field& b) { return a.address < b.address; });
     return table;
 }
 
@@ -113,6 +113,11 @@ std::vector<const Field*> buildLoadOrder()
 }
 
 } // namespace
+
+int Field::position() const
+{
+    return address + kZsnesWramOffset + 1;
+}
 
 std::string Field::objectName() const
 {

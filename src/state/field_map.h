@@ -1,12 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The fixed byte positions of a Quelmar save state that the editor knows about.
+// Where the game keeps the values the editor knows about.
 //
-// The editor does not parse the emulator's save-state format: it only knows
-// where the game keeps the party's and the battle's values inside it. Every
-// position here is 1-based (position 1 is the first byte of the file), the way
-// players and the game's documentation count; the byte offset is position - 1.
+// Every field is addressed by its place in the console's work RAM (WRAM, the
+// 128 KiB at $7E0000), the game memory that every emulator keeps somewhere in
+// its save states: address 0 is $7E0000. The save-state formats (see
+// formats/) find that memory inside each emulator's container.
+//
+// ZSNES keeps WRAM at a fixed place, kZsnesWramOffset bytes into its file, so
+// a field's ZSNES file position follows from its address. Players and the
+// game's documentation count those positions from 1 (position 1 is the first
+// byte of the file), so the byte offset is position - 1.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +42,7 @@ struct Field {
     int index = -1;      ///< element index in that array, -1 for a single control
     std::string name;    ///< stable script name, e.g. "char2.power"
     std::string label;   ///< what users read in messages, e.g. "Character 2 - Power"
-    int position = 0;    ///< 1-based position of the field's first byte
+    int address = 0;     ///< the first byte's offset in the game memory (WRAM), 0 is $7E0000
     int size = 0;        ///< width in bytes
     FieldKind kind = FieldKind::Byte;
     FieldAccess access = FieldAccess::ReadWrite;
@@ -45,10 +50,14 @@ struct Field {
     /// on-screen punctuation, e.g. "Character 2 spell slot 5", "Gold".
     std::string spokenName;
 
-    /// 0-based offset of the first byte.
-    [[nodiscard]] std::int64_t offset() const { return position - 1; }
-    /// 1-based position of the last byte.
-    [[nodiscard]] int lastPosition() const { return position + size - 1; }
+    /// The game memory just after the last byte.
+    [[nodiscard]] int end() const { return address + size; }
+    /// 1-based position of the first byte in a ZSNES file.
+    [[nodiscard]] int position() const;
+    /// 0-based offset of the first byte in a ZSNES file.
+    [[nodiscard]] std::int64_t offset() const { return position() - 1; }
+    /// 1-based position of the last byte in a ZSNES file.
+    [[nodiscard]] int lastPosition() const { return position() + size - 1; }
     /// The control's object name in the editor window: "txtHPL_1", or "txtGP".
     [[nodiscard]] std::string objectName() const;
 };
@@ -57,20 +66,40 @@ inline constexpr int kCharacterCount = 2;
 inline constexpr int kEnemyCount = 3;
 inline constexpr int kSpellSlotCount = 16;
 
-inline constexpr int kCharacterBase = 10710;  ///< Character 1's level
-inline constexpr int kCharacterStride = 96;   ///< Character 2 lies this far after Character 1
-inline constexpr int kSpellOffset = 30;       ///< first spell slot, relative to the level
-inline constexpr int kEnemyBase = 10904;      ///< Enemy 1's HP
+/// How much game memory every emulator keeps: the whole of WRAM.
+inline constexpr int kGameMemorySize = 0x20000;
+
+inline constexpr int kCharacterAddress = 0x1DC2; ///< Character 1's level
+inline constexpr int kCharacterStride = 96;      ///< Character 2 lies this far after Character 1
+inline constexpr int kSpellOffset = 30;          ///< first spell slot, relative to the level
+inline constexpr int kEnemyAddress = 0x1E84;     ///< Enemy 1's HP
 inline constexpr int kEnemyStride = 128;
-inline constexpr int kGoldPosition = 10732;
-inline constexpr int kItemStoragePosition = 22548;
+inline constexpr int kGoldAddress = 0x1DD8;
+inline constexpr int kItemStorageAddress = 0x4C00;
 inline constexpr int kItemStorageEntries = 255;
 
-/// Last position a load reads; a shorter file cannot be a save state of the game.
-inline constexpr int kLastLoadedPosition = 11161;
+/// The game memory just after the last byte a load reads.
+inline constexpr int kLoadedEnd = 0x1F86;
+/// The game memory just after the last byte a save writes without, and with,
+/// the item storage fill.
+inline constexpr int kSavedEnd = 0x1FA1;
+inline constexpr int kItemStorageEnd = 0x4DFE;
+
+/// A ZSNES state holds 36 bytes of processor registers, 8 of timers and
+/// 3,019 of video registers after its 28-byte header, and then WRAM.
+inline constexpr int kZsnesWramOffset = 28 + 36 + 8 + 3019;
+
+// The same places as 1-based positions in a ZSNES file, the way the game's
+// players count them.
+inline constexpr int kCharacterBase = kCharacterAddress + kZsnesWramOffset + 1;    ///< 10710
+inline constexpr int kEnemyBase = kEnemyAddress + kZsnesWramOffset + 1;            ///< 10904
+inline constexpr int kGoldPosition = kGoldAddress + kZsnesWramOffset + 1;          ///< 10732
+inline constexpr int kItemStoragePosition = kItemStorageAddress + kZsnesWramOffset + 1; ///< 22548
+/// Last position a load reads; a shorter ZSNES file cannot be a save state of the game.
+inline constexpr int kLastLoadedPosition = kLoadedEnd + kZsnesWramOffset;          ///< 11161
 /// Last position a save writes without, and with, the item storage fill.
-inline constexpr int kLastSavedPosition = 11188;
-inline constexpr int kLastItemStoragePosition = 23057;
+inline constexpr int kLastSavedPosition = kSavedEnd + kZsnesWramOffset;            ///< 11188
+inline constexpr int kLastItemStoragePosition = kItemStorageEnd + kZsnesWramOffset; ///< 23057
 
 /// The smallest and largest number a typed field stores.
 struct ValueRange {
@@ -82,7 +111,7 @@ struct ValueRange {
 /// codes, 0..65535 for words, the signed 32-bit range for the gold.
 [[nodiscard]] ValueRange valueRange(FieldKind kind);
 
-/// Every field, sorted by position. Built once; the references stay valid.
+/// Every field, sorted by address. Built once; the references stay valid.
 [[nodiscard]] const std::vector<Field>& fieldTable();
 
 /// The fields a load reads, in the order the editor fills its controls:

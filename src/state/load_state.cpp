@@ -3,6 +3,8 @@
 
 #include "load_state.h"
 
+#include "formats/state_decoder.h"
+
 #include <algorithm>
 #include <array>
 
@@ -10,13 +12,10 @@ namespace quelmar {
 
 namespace {
 
-// The loaded fields lie between Character 1's level and Enemy 3's HP; one read takes them all.
-constexpr int kFirstLoaded = kCharacterBase;
-
 std::int64_t decodeField(const Field& field, std::span<const std::uint8_t> bytes)
 {
     const auto at = [&](int i) {
-        return static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(field.position - kFirstLoaded + i)]);
+        return static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(field.address - kCharacterAddress + i)]);
     };
     switch (field.kind) {
     case FieldKind::Byte:
@@ -34,12 +33,95 @@ std::int64_t decodeField(const Field& field, std::span<const std::uint8_t> bytes
     return 0;
 }
 
-// One read of the span, or the reason it failed.
-std::optional<FileError> readSpan(ByteFile& file, ByteSpan& span, const std::string& path)
+LoadResult failed(FileError error)
 {
-    if (file.readAt(span.offset, span.bytes))
+    LoadResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+std::optional<FileError> lockShared(ByteFile& file, const std::string& path, std::chrono::milliseconds lockWait)
+{
+    switch (file.lock(LockKind::Shared, lockWait)) {
+    case LockOutcome::Locked:
+        return std::nullopt;
+    case LockOutcome::InUse:
+        return FileError{path, inUseReason("nothing was read"), FileProblem::InUse};
+    case LockOutcome::Failed:
+        break;
+    }
+    return FileError{path, file.lastError()};
+}
+
+// Reads `count` bytes from the start, or says why not.
+std::optional<FileError> readFirst(ByteFile& file, const std::string& path, std::vector<std::uint8_t>& bytes,
+                                   std::int64_t count)
+{
+    bytes.resize(static_cast<std::size_t>(count));
+    if (file.readAt(0, bytes))
         return std::nullopt;
     return FileError{path, file.lastError()};
+}
+
+// A ZSNES state keeps its game memory at a fixed place, so only the bytes of
+// the fields are read: the values, and as much of the experience fields and
+// kill markers (which end at kSavedEnd) as the file holds, in one read, and
+// the item storage in another.
+LoadResult loadZsnes(ByteFile& file, const std::string& path, std::int64_t size)
+{
+    if (size < kLastLoadedPosition)
+        return failed({path, tooShortForAStateReason(size)});
+    LoadResult result;
+    result.format = {"zsnes", Compression::None};
+    result.bytesRead.reserve(2); // the references below stay valid
+    ByteSpan& fields = result.bytesRead.emplace_back();
+    fields.offset = kCharacterAddress;
+    fields.bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(size, kLastSavedPosition) - kCharacterBase + 1));
+    if (!file.readAt(kZsnesWramOffset + fields.offset, fields.bytes))
+        return failed({path, file.lastError()});
+    if (size >= kLastItemStoragePosition) {
+        ByteSpan& items = result.bytesRead.emplace_back();
+        items.offset = kItemStorageAddress;
+        items.bytes.resize(static_cast<std::size_t>(kItemStorageEnd - kItemStorageAddress));
+        if (!file.readAt(kZsnesWramOffset + items.offset, items.bytes))
+            return failed({path, file.lastError()});
+    }
+    result.values = decodeLoadedBytes(std::span(fields.bytes).first<kLoadedByteCount>());
+    return result;
+}
+
+// The same spans from a game memory held whole.
+LoadResult loadFromMemory(const DecodedState& state)
+{
+    const std::span<const std::uint8_t> memory = state.memory();
+    const auto span = [&](int begin, int end) {
+        return ByteSpan{begin, {memory.begin() + begin, memory.begin() + end}};
+    };
+    LoadResult result;
+    result.format = state.format;
+    result.bytesRead = {span(kCharacterAddress, kSavedEnd), span(kItemStorageAddress, kItemStorageEnd)};
+    result.values = decodeLoadedBytes(memory.subspan(kCharacterAddress).first<kLoadedByteCount>());
+    return result;
+}
+
+// Reads the file whole and decodes it: for every format but ZSNES, whose
+// game memory lies in a container or under compression.
+DecodeResult readAndDecode(ByteFile& file, const std::string& path, std::int64_t size,
+                           std::optional<FileError>& error)
+{
+    if (size > static_cast<std::int64_t>(kMaxStateSize)) {
+        error = FileError{path, "the file is " + std::to_string(size) + " bytes long, more than any save state (" +
+                                    std::to_string(kMaxStateSize / (1024 * 1024)) + " MiB)"};
+        return {};
+    }
+    std::vector<std::uint8_t> whole;
+    error = readFirst(file, path, whole, size);
+    if (error)
+        return {};
+    DecodeResult decoded = decodeState(whole);
+    if (!decoded.ok())
+        error = FileError{path, decoded.refusal};
+    return decoded;
 }
 
 } // namespace
@@ -62,6 +144,13 @@ StateValues decodeLoadedBytes(std::span<const std::uint8_t, kLoadedByteCount> by
     return values;
 }
 
+std::optional<StateValues> valuesOfGameMemory(std::span<const std::uint8_t> memory)
+{
+    if (memory.size() < static_cast<std::size_t>(kLoadedEnd))
+        return std::nullopt;
+    return decodeLoadedBytes(memory.subspan(kCharacterAddress).first<kLoadedByteCount>());
+}
+
 std::string tooShortForAStateReason(std::int64_t size)
 {
     return "the file is " + std::to_string(size) + " bytes long, too short for a save state (at least " +
@@ -76,44 +165,63 @@ std::string inUseReason(std::string_view whatWasNotDone)
 
 LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milliseconds lockWait)
 {
-    switch (file.lock(LockKind::Shared, lockWait)) {
-    case LockOutcome::Locked:
-        break;
-    case LockOutcome::InUse:
-        return {{}, {}, FileError{path, inUseReason("nothing was read"), FileProblem::InUse}};
-    case LockOutcome::Failed:
-        return {{}, {}, FileError{path, file.lastError()}};
-    }
+    if (std::optional<FileError> error = lockShared(file, path, lockWait))
+        return failed(std::move(*error));
     const std::int64_t size = file.size();
-    if (size < kLastLoadedPosition)
-        return {{}, {}, FileError{path, tooShortForAStateReason(size)}};
+    std::vector<std::uint8_t> head;
+    if (std::optional<FileError> error =
+            readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
+        return failed(std::move(*error));
+    if (isZsnesLike(head))
+        return loadZsnes(file, path, size);
 
-    // The values, and as much of the experience fields and kill markers
-    // (which end at kLastSavedPosition) as the file holds, in one read.
-    LoadResult result;
-    result.bytesRead.reserve(2); // the references below stay valid
-    ByteSpan& fields = result.bytesRead.emplace_back();
-    fields.offset = kFirstLoaded - 1;
-    fields.bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(size, kLastSavedPosition) - fields.offset));
-    if (std::optional<FileError> error = readSpan(file, fields, path))
-        return {{}, {}, std::move(error)};
-    if (size >= kLastItemStoragePosition) {
-        ByteSpan& items = result.bytesRead.emplace_back();
-        items.offset = kItemStoragePosition - 1;
-        items.bytes.resize(static_cast<std::size_t>(kLastItemStoragePosition - items.offset));
-        if (std::optional<FileError> error = readSpan(file, items, path))
-            return {{}, {}, std::move(error)};
-    }
-    result.values = decodeLoadedBytes(std::span(fields.bytes).first<kLoadedByteCount>());
-    return result;
+    std::optional<FileError> error;
+    const DecodeResult decoded = readAndDecode(file, path, size, error);
+    if (error)
+        return failed(std::move(*error));
+    return loadFromMemory(*decoded.state);
 }
 
 LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait)
 {
     OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
     if (!opened.file)
-        return {{}, {}, FileError{path, opened.error}};
+        return failed({path, opened.error});
     return loadState(*opened.file, path, lockWait);
+}
+
+GameMemoryResult readGameMemory(const std::string& path, std::chrono::milliseconds lockWait)
+{
+    const auto failedRead = [](FileError error) { return GameMemoryResult{{}, {}, std::move(error)}; };
+    OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
+    if (!opened.file)
+        return failedRead({path, opened.error});
+    ByteFile& file = *opened.file;
+    if (std::optional<FileError> error = lockShared(file, path, lockWait))
+        return failedRead(std::move(*error));
+    const std::int64_t size = file.size();
+    std::vector<std::uint8_t> head;
+    if (std::optional<FileError> error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
+        return failedRead(std::move(*error));
+
+    DecodeResult decoded;
+    if (isZsnesLike(head)) {
+        // A ZSNES file may be far longer than its game memory reaches.
+        std::vector<std::uint8_t> bytes;
+        if (std::optional<FileError> error =
+                readFirst(file, path, bytes, std::min<std::int64_t>(size, kZsnesWramOffset + kGameMemorySize)))
+            return failedRead(std::move(*error));
+        decoded = decodeState(bytes);
+        if (!decoded.ok())
+            return failedRead({path, decoded.refusal});
+    } else {
+        std::optional<FileError> error;
+        decoded = readAndDecode(file, path, size, error);
+        if (error)
+            return failedRead(std::move(*error));
+    }
+    const std::span<const std::uint8_t> memory = decoded.state->memory();
+    return {decoded.state->format, {memory.begin(), memory.end()}, std::nullopt};
 }
 
 } // namespace quelmar

@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Reading a save state's fields.
+// Reading a save state's fields from the game memory of any emulator's file.
 #pragma once
 
 #include "byte_file.h"
+#include "state_format.h"
 #include "state_values.h"
 
 #include <chrono>
@@ -18,32 +19,53 @@ namespace quelmar {
 
 struct LoadResult {
     StateValues values;              ///< filled only when error is empty
-    /// The bytes the load read: the party's and the battle's values, the
-    /// experience fields and kill markers as far as the file reaches, and the
-    /// item storage when the file holds it. A caller compares a save against
-    /// them to tell whether it would change anything (planChangesBytes).
+    /// The game memory the load read, by address: the party's and the
+    /// battle's values, the experience fields and kill markers (as far as a
+    /// short ZSNES file reaches), and the item storage when the file holds
+    /// it. A caller compares a save against them to tell whether it would
+    /// change anything (planChangesBytes).
     std::vector<ByteSpan> bytesRead;
+    StateFormat format;              ///< what kind of state the file is
     std::optional<FileError> error;  ///< why nothing was loaded
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }
 };
 
 /// Opens the file read-only, holds a shared lock while it reads (so that it
-/// never sees half of another program's save), reads the fields with one read
-/// of the bytes they span (and one more of the item storage), and closes it.
-/// The file is never created or changed. A missing, unreadable, too short or
-/// busy file is an error and nothing is loaded.
+/// never sees half of another program's save), and closes it. A ZSNES state
+/// is read with one read of the bytes the fields span and one more of the
+/// item storage, after a look at its first bytes; any other format is read
+/// whole and its game memory found in it. The file is never created or
+/// changed. A missing, unreadable, too short, busy, damaged or unsupported
+/// file is an error, whose reason says what the file is, and nothing is loaded.
 [[nodiscard]] LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait);
 
 /// The same, from a file that is already open (tests and fuzzing use this).
 [[nodiscard]] LoadResult loadState(ByteFile& file, const std::string& path,
                                    std::chrono::milliseconds lockWait = kDefaultLockWait);
 
-/// How many bytes hold the loaded fields: positions kCharacterBase..kLastLoadedPosition.
-inline constexpr std::size_t kLoadedByteCount = kLastLoadedPosition - kCharacterBase + 1;
+/// The whole game memory of a save state.
+struct GameMemoryResult {
+    StateFormat format;
+    std::vector<std::uint8_t> memory; ///< WRAM from $7E0000: kGameMemorySize bytes, fewer in a short ZSNES file
+    std::optional<FileError> error;
 
-/// Decodes the fields from the bytes of positions kCharacterBase..kLastLoadedPosition.
+    [[nodiscard]] bool ok() const { return !error.has_value(); }
+};
+
+/// Reads the file under a shared lock and gives its game memory, whatever
+/// the emulator's container: what tests and tools compare across formats.
+[[nodiscard]] GameMemoryResult readGameMemory(const std::string& path,
+                                              std::chrono::milliseconds lockWait = kDefaultLockWait);
+
+/// How many bytes hold the loaded fields: game memory kCharacterAddress..kLoadedEnd.
+inline constexpr std::size_t kLoadedByteCount = kLoadedEnd - kCharacterAddress;
+
+/// Decodes the fields from the game memory kCharacterAddress..kLoadedEnd.
 [[nodiscard]] StateValues decodeLoadedBytes(std::span<const std::uint8_t, kLoadedByteCount> bytes);
+
+/// The values in a game memory, or nothing when it is too short to hold every loaded field.
+[[nodiscard]] std::optional<StateValues> valuesOfGameMemory(std::span<const std::uint8_t> memory);
 
 /// The reason given for a file shorter than any save state: "the file is N
 /// bytes long, too short for a save state (at least 11161 bytes)".

@@ -8,6 +8,7 @@
 #include "signal_hold.h"
 #include "spell_list.h"
 #include "state_diff.h"
+#include "state_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,23 +173,24 @@ std::string notWritten(const std::string& reason)
 }
 
 // The size checks a save makes under its lock: the file must still be a
-// save state, and long enough for every write.
+// save state, and long enough for every write. The game memory begins at
+// `memoryOffset`.
 std::optional<FileError> checkSize(std::int64_t size, std::int64_t required, const std::string& path,
-                                   std::optional<std::int64_t> exactSize)
+                                   std::optional<std::int64_t> exactSize, std::int64_t memoryOffset)
 {
     if (exactSize && size != *exactSize) {
         return FileError{path, notWritten("the file is " + std::to_string(size) + " bytes long, the backup " +
                                           std::to_string(*exactSize) + "; only a file of the same length is restored")};
     }
-    if (size < kLastLoadedPosition)
+    if (size < memoryOffset + kLoadedEnd)
         return FileError{path, notWritten(tooShortForAStateReason(size))};
     if (size >= required)
         return std::nullopt;
     const std::string length = "the file is " + std::to_string(size) + " bytes long";
-    if (required > kLastSavedPosition) {
+    if (required > memoryOffset + kSavedEnd) {
         return FileError{path,
                          notWritten(length + ", too short to fill the item storage (it ends at position " +
-                                    std::to_string(kLastItemStoragePosition) + ")"),
+                                    std::to_string(memoryOffset + kItemStorageEnd) + ")"),
                          FileProblem::TooShortForItemStorage};
     }
     return FileError{path, notWritten(length + ", too short for this save (it writes up to position " +
@@ -273,21 +275,21 @@ SavePlan planSave(const SaveRequest& request)
     for (const FieldEdit& edit : request.edits) {
         ConvertedField converted = convertFieldText(edit);
         if (converted.ok())
-            plan.writes.push_back({edit.field->offset(), std::move(converted.bytes)});
+            plan.writes.push_back({edit.field->address, std::move(converted.bytes)});
         else
             plan.refusals.push_back(edit.field->label + ": " + converted.refusal);
     }
     for (int character = 0; character < kCharacterCount; ++character) {
         if (request.maxExperience[static_cast<std::size_t>(character)])
-            plan.writes.push_back({onlyField("chkExp", character).offset(),
+            plan.writes.push_back({onlyField("chkExp", character).address,
                                    {std::begin(kMaxExperience), std::end(kMaxExperience)}});
     }
     for (int enemy = 0; enemy < kEnemyCount; ++enemy) {
         if (request.killEnemy[static_cast<std::size_t>(enemy)])
-            plan.writes.push_back({onlyField("chkKill", enemy).offset(), {std::begin(kKillMarker), std::end(kKillMarker)}});
+            plan.writes.push_back({onlyField("chkKill", enemy).address, {std::begin(kKillMarker), std::end(kKillMarker)}});
     }
     if (request.fillItemStorage)
-        plan.writes.push_back({onlyField("Command1", -1).offset(), filledItemStorage()});
+        plan.writes.push_back({onlyField("Command1", -1).address, filledItemStorage()});
     if (!plan.ok())
         plan.writes.clear();
     return plan;
@@ -306,12 +308,13 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     }
     // Measured again under the lock: another program may have cut the file
     // since it was opened, and a write past its end would grow it.
-    if (std::optional<FileError> error = checkSize(file.size(), requiredFileSize(writes), path, options.exactSize))
+    if (std::optional<FileError> error =
+            checkSize(file.size(), requiredFileSize(writes), path, options.exactSize, options.memoryOffset))
         return failed(std::move(*error));
 
     if (options.expected) {
         std::array<std::uint8_t, kLoadedByteCount> loaded{};
-        if (!file.readAt(kCharacterBase - 1, loaded))
+        if (!file.readAt(options.memoryOffset + kCharacterAddress, loaded))
             return failed({path, notWritten(file.lastError())});
         StateValues now = decodeLoadedBytes(loaded);
         if (!changedFields(*options.expected, now).empty())
@@ -354,34 +357,61 @@ std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite
 
 namespace {
 
-// Opens the existing file once, commits the writes and closes it.
-SaveResult writeInPlace(const std::string& path, const std::vector<ByteWrite>& writes, const SaveOptions& options)
+// How many times a save locks the file again when another program renamed a
+// new file over the one it had locked: an emulator saving the slot at that
+// moment does so once, not over and over.
+constexpr int kLockAttempts = 5;
+
+// Opens the existing file, locks it, makes sure the lock holds the file the
+// path names now, runs `write` on it and closes it.
+template <typename Write>
+SaveResult writeLocked(const std::string& path, const SaveOptions& options, Write write)
 {
-    OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
-    if (!opened.file)
-        return failed({path, notWritten(opened.error)});
-    SaveResult result = commitWrites(*opened.file, writes, path, options);
-    // A network file system may report a failed write only now.
-    if (!opened.file->close() && result.changedBytes)
-        result.error = FileError{path, diskMessage(opened.file->lastError()), FileProblem::Other, false};
-    return result;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+        if (!opened.file)
+            return failed({path, notWritten(opened.error)});
+        switch (opened.file->lock(LockKind::Exclusive, options.lockWait)) {
+        case LockOutcome::Locked:
+            break;
+        case LockOutcome::InUse:
+            return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
+        case LockOutcome::Failed:
+            return failed({path, notWritten(opened.file->lastError())});
+        }
+        if (!opened.file->isNamedBy(path))
+            continue;
+        SaveResult result = write(*opened.file);
+        // A network file system may report a failed write only now.
+        if (!opened.file->close() && result.changedBytes)
+            result.error = FileError{path, diskMessage(opened.file->lastError()), FileProblem::Other, false};
+        return result;
+    }
+    return failed({path, notWritten("another program replaced the file again each time it was locked")});
 }
 
 } // namespace
+
+std::vector<ByteWrite> writesInFile(std::vector<ByteWrite> memoryWrites, std::int64_t memoryOffset)
+{
+    for (ByteWrite& write : memoryWrites)
+        write.offset += memoryOffset;
+    return memoryWrites;
+}
 
 SaveResult saveState(const std::string& path, const SaveRequest& request, const SaveOptions& options)
 {
     const SavePlan plan = planSave(request);
     if (!plan.ok())
         return {plan.refusals, std::nullopt, std::nullopt, false};
-    return writeInPlace(path, plan.writes, options);
+    return writeLocked(path, options,
+                       [&](ByteFile& file) { return writeIntoLockedState(file, path, plan.writes, options); });
 }
 
 SaveResult restoreState(const std::string& path, std::span<const std::uint8_t> wholeFile, const SaveOptions& options)
 {
-    SaveOptions whole = options;
-    whole.exactSize = static_cast<std::int64_t>(wholeFile.size());
-    return writeInPlace(path, {{0, {wholeFile.begin(), wholeFile.end()}}}, whole);
+    return writeLocked(path, options,
+                       [&](ByteFile& file) { return restoreIntoLockedState(file, path, wholeFile, options); });
 }
 
 bool planChangesBytes(const SavePlan& plan, std::span<const ByteSpan> bytesRead)

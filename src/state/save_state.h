@@ -1,15 +1,22 @@
 // SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Writing the editor's values back into a save state, in place.
+// Writing the editor's values back into a save state.
 //
 // A save is all or nothing. Every text is converted and checked first; if any
 // is refused, the file is not even opened. Then the file is opened once and
-// locked against other writers, the bytes about to be overwritten are read,
-// and each region of nearby fields is written with one system call while the
-// termination signals wait; if a write fails, the old bytes go back, so a
-// save never leaves half its values behind. The writes are synced to the disk
-// before the save counts as done. Nothing outside the field map is changed.
+// locked against other writers, and what kind of state it is decides how
+// the game memory is written:
+// - where the game memory lies uncompressed at a fixed place (ZSNES, plain
+//   RetroArch, Snes9x and mednafen states), in place: the bytes about to be
+//   overwritten are read, and each region of nearby fields is written with
+//   one system call while the termination signals wait; if a write fails,
+//   the old bytes go back, so a save never leaves half its values behind;
+// - in a compressed file, whole: the file is decoded, the values laid over
+//   its game memory, and the same container with the same compression
+//   written beside it, synced and renamed over it (file_replacement.h).
+// Either way the save is on the disk before it counts as done, and nothing
+// outside the field map is changed.
 #pragma once
 
 #include "backup_store.h"
@@ -49,7 +56,8 @@ struct SaveRequest {
     bool fillItemStorage = false;
 };
 
-/// Bytes to put at a 0-based offset.
+/// Bytes to put at a 0-based offset: in a plan, an address in the game
+/// memory; for commitWrites, an offset in the file.
 using ByteWrite = ByteSpan;
 
 /// A field's bytes, or why its text cannot be stored.
@@ -71,11 +79,11 @@ struct ConvertedField {
 [[nodiscard]] ConvertedField convertFieldText(const FieldEdit& edit);
 
 struct SavePlan {
-    std::vector<ByteWrite> writes;      ///< empty when anything was refused
+    std::vector<ByteWrite> writes;      ///< by game memory address; empty when anything was refused
     std::vector<std::string> refusals;  ///< "Character 2 - Power: 70000 is above 65535"
 
     [[nodiscard]] bool ok() const { return refusals.empty(); }
-    /// The smallest file length that can take every write.
+    /// The smallest game memory that can take every write.
     [[nodiscard]] std::int64_t requiredSize() const;
 };
 
@@ -98,6 +106,10 @@ struct SaveOptions {
     BackupStore* backups = nullptr;
     /// Refuses a file of any other length: a restore puts a whole file back.
     std::optional<std::int64_t> exactSize;
+    /// Where the game memory begins in the file, for commitWrites's checks
+    /// of the file's length and of the values on disk (its writes are file
+    /// offsets already); saveState finds it in the file.
+    std::int64_t memoryOffset = kZsnesWramOffset;
 };
 
 struct SaveResult {
@@ -112,7 +124,11 @@ struct SaveResult {
     [[nodiscard]] bool ok() const { return refusals.empty() && !error.has_value() && !changedOnDisk.has_value(); }
 };
 
-/// Writes a plan through one open file, as one system call per run of
+/// A plan's writes moved from game memory addresses to offsets in a file
+/// whose game memory begins at `memoryOffset`.
+[[nodiscard]] std::vector<ByteWrite> writesInFile(std::vector<ByteWrite> memoryWrites, std::int64_t memoryOffset);
+
+/// Writes file offsets (see writesInFile) through one open file, as one system call per run of
 /// nearby bytes (a region: the party's and the battle's values are one, the
 /// item storage another), so that no kill can leave a region half written:
 /// - takes an exclusive lock on the file (waiting up to options.lockWait),
@@ -131,15 +147,20 @@ struct SaveResult {
 [[nodiscard]] std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes,
                                                    const std::string& path);
 
-/// Plans the save, then opens the existing file once, commits the plan and
-/// closes the file, reporting a failed close (a late write error) as a save
-/// that may not have reached the disk.
+/// Plans the save, then opens the existing file once, locks it, and writes
+/// the plan into its game memory: in place (commitWrites) or, for a
+/// compressed file, by replacing it whole. Closes the file, reporting a
+/// failed close (a late write error) as a save that may not have reached the
+/// disk. A file that another program renamed a new one over while the save
+/// waited for its lock is opened again. A file that is not a save state the
+/// editor can edit is refused with a reason that says what it is.
 [[nodiscard]] SaveResult saveState(const std::string& path, const SaveRequest& request,
                                    const SaveOptions& options = {});
 
 /// Writes `wholeFile` (a backup's bytes) back into the existing file at
-/// `path`, in place, through the same locked, synced, all-or-nothing write as
-/// a save. The file must be exactly as long as the bytes.
+/// `path` through the same locked, synced, all-or-nothing write as a save:
+/// in place when neither the file nor the backup is compressed (then the
+/// file must be exactly as long as the bytes), else by replacing the file.
 [[nodiscard]] SaveResult restoreState(const std::string& path, std::span<const std::uint8_t> wholeFile,
                                       const SaveOptions& options = {});
 

@@ -3,6 +3,7 @@
 
 #include "state_diff.h"
 
+#include "formats/state_decoder.h"
 #include "load_state.h"
 
 namespace quelmar {
@@ -21,9 +22,10 @@ std::vector<FieldChange> changedFields(const StateValues& from, const StateValue
 
 std::optional<StateValues> valuesOfFileBytes(std::span<const std::uint8_t> wholeFile)
 {
-    if (wholeFile.size() < static_cast<std::size_t>(kLastLoadedPosition))
+    const DecodeResult decoded = decodeState(wholeFile);
+    if (!decoded.ok())
         return std::nullopt;
-    return decodeLoadedBytes(wholeFile.subspan(kCharacterBase - 1).first<kLoadedByteCount>());
+    return valuesOfGameMemory(decoded.state->memory());
 }
 
 } // namespace quelmar

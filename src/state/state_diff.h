@@ -26,8 +26,8 @@ struct FieldChange {
 /// left out.
 [[nodiscard]] std::vector<FieldChange> changedFields(const StateValues& from, const StateValues& to);
 
-/// The values of a whole save state held in memory, or nothing when the
-/// bytes are too short to hold every loaded field.
+/// The values of a whole save state held in memory (a backup), in any
+/// format, or nothing when the bytes are not a save state the editor can read.
 [[nodiscard]] std::optional<StateValues> valuesOfFileBytes(std::span<const std::uint8_t> wholeFile);
 
 } // namespace quelmar

@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using quelmar::BackupStore;
 using quelmar::test::runTool;
+using quelmar::test::ScopedVariable;
 using quelmar::test::ToolRun;
 
 const std::chrono::system_clock::time_point kNoon = std::chrono::sys_days(std::chrono::year(2026) / 12 / 12) + 12h;
@@ -36,31 +37,6 @@ void PrintTo(const Row& row, std::ostream* out)
 {
     *out << row.name;
 }
-
-// The tool reads its data folder and time zone from the environment it
-// inherits; each test sets its own and puts the old values back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // A scratch folder holding a save state and a data folder for its backups.
 class Scratch {

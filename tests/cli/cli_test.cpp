@@ -313,7 +313,8 @@ TEST(SetRefusal, ReportsEveryBadArgumentAtOnce)
 // show: every loaded field in load order, on the sample whose values are
 // listed in sampleValues().
 
-const char* const kSampleText = R"(char1.level=42
+const char* const kSampleText = R"(format=zsnes
+char1.level=42
 char1.hp_left=1234
 char1.hp_right=1500
 char1.mp_left=321
@@ -370,6 +371,7 @@ gold=9999999
 )";
 
 const char* const kSampleJson = R"({
+  "format": "zsnes",
   "char1.level": 42,
   "char1.hp_left": 1234,
   "char1.hp_right": 1500,

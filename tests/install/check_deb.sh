@@ -26,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Dependencies by package name; the versions come from dpkg-shlibdeps.
 depends=$(field Depends)
 dependency_names=$(tr ',' '\n' <<<"$depends" | sed 's/(.*//; s/ //g')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libc6 libstdc++6; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libc6 libstdc++6 libdeflate0; do
     grep -qx "$package" <<<"$dependency_names" || fail "Depends lacks $package: $depends"
 done
 

@@ -61,7 +61,7 @@ entry_value() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry_value Icon) == quelmar-editor ]] || fail "Icon is '$(entry_value Icon)'"
 [[ ";$(entry_value Categories)" == *";Game;"* ]] || fail "Categories lacks Game"
 [[ ";$(entry_value Categories)" == *";Utility;"* ]] || fail "Categories lacks Utility"
-[[ $(entry_value MimeType) == "application/x-quelmar-save-state;" ]] || fail "MimeType is '$(entry_value MimeType)'"
+[[ $(entry_value MimeType) == "application/x-quelmar-save-state;application/x-snes9x-save-state;application/x-retroarch-save-state;application/x-mednafen-save-state;" ]] || fail "MimeType is '$(entry_value MimeType)'"
 
 # Software-centre metadata: accepted with no error and no warning, checked
 # against the launcher entry beside it, and describing this release.
@@ -81,15 +81,25 @@ export XDG_DATA_HOME=$prefix/empty-home XDG_DATA_DIRS=$prefix/$datadir:/usr/shar
 database=$prefix/$datadir/mime
 warnings=$(update-mime-database "$database" 2>&1 >/dev/null) || fail "update-mime-database failed"
 [[ -z $warnings ]] || fail "update-mime-database: $warnings"
-[[ -e $database/application/x-quelmar-save-state.xml ]] || fail "the database has no application/x-quelmar-save-state"
+for type in quelmar snes9x retroarch mednafen; do
+    [[ -e $database/application/x-$type-save-state.xml ]] || fail "the database has no application/x-$type-save-state"
+done
 
 samples=$prefix/samples
 mkdir -p "$samples" "$prefix/empty-home"
 head -c 4096 /dev/zero >"$samples/slot.zst"
 head -c 4096 /dev/zero >"$samples/slot.zs9"
 head -c 4096 /dev/zero >"$samples/SLOT.ZS1"
+head -c 4096 /dev/zero >"$samples/slot.z42"
 printf '\x28\xb5\x2f\xfd\x00\x00\x00\x00' >"$samples/archive.zst"
 printf 'echo hello\n' >"$samples/prompt.zsh"
+# The other emulators' states by their magic, whatever their names.
+printf 'ZSNES Save State File V143\x1a\x8f' >"$samples/renamed-slot"
+printf '#!s9xsnp:0012\nNAM:000001:x' >"$samples/game.000"
+printf 'RASTATE\x01MEM \x00\x00\x00\x00' >"$samples/game.state1"
+printf '#RZIPv\x01#\x00\x00\x02\x00' >"$samples/game.state"
+printf 'MDFNSVST\x00\x00\x00\x00' >"$samples/game.mca"
+printf '\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03' >"$samples/game.mc0"
 type_of() {
     gio info -a standard::content-type "$samples/$1" | sed -n 's/^ *standard::content-type: //p'
 }
@@ -97,6 +107,17 @@ for name in slot.zst slot.zs9 SLOT.ZS1; do
     [[ $(type_of "$name") == application/x-quelmar-save-state ]] || fail "$name is taken for $(type_of "$name")"
 done
 [[ $(type_of archive.zst) == application/zstd ]] || fail "a Zstandard archive is taken for $(type_of archive.zst)"
+while read -r name type; do
+    [[ $(type_of "$name") == "$type" ]] || fail "$name is taken for $(type_of "$name"), not $type"
+done <<'TYPES'
+slot.z42 application/x-quelmar-save-state
+renamed-slot application/x-quelmar-save-state
+game.000 application/x-snes9x-save-state
+game.state1 application/x-retroarch-save-state
+game.state application/x-retroarch-save-state
+game.mca application/x-mednafen-save-state
+game.mc0 application/x-mednafen-save-state
+TYPES
 [[ $(type_of prompt.zsh) != application/x-quelmar-save-state ]] || fail "a .zsh script is taken for a save state"
 
 ((failures == 0)) || exit 1

@@ -17,6 +17,11 @@ namespace {
 
 using test::field;
 
+// A ZSNES state: a 28-byte header, 36 bytes of processor registers, 8 of
+// timers and 3,019 of video registers, then the work RAM (WRAM) at $7E0000
+// that the fields are addressed in.
+constexpr int kWramInZsnesFile = 3091;
+
 struct ExpectedField {
     std::string name;
     std::string control;
@@ -96,7 +101,9 @@ TEST(FieldTable, EveryFieldSitsWhereTheGameKeepsIt)
         EXPECT_EQ(findFieldByControl(row.control, row.index), byName);
         EXPECT_EQ(byName->control, row.control);
         EXPECT_EQ(byName->index, row.index);
-        EXPECT_EQ(byName->position, row.position);
+        EXPECT_EQ(byName->address, row.offset - kWramInZsnesFile);
+        EXPECT_EQ(byName->end(), byName->address + row.size);
+        EXPECT_EQ(byName->position(), row.position);
         EXPECT_EQ(byName->offset(), row.offset);
         EXPECT_EQ(byName->size, row.size);
         EXPECT_EQ(byName->lastPosition(), row.position + row.size - 1);
@@ -106,12 +113,26 @@ TEST(FieldTable, EveryFieldSitsWhereTheGameKeepsIt)
     }
 }
 
+TEST(FieldTable, ZsnesPositionsFollowFromTheWramAddress)
+{
+    EXPECT_EQ(kZsnesWramOffset, kWramInZsnesFile);
+    // Character 1's level: position 10710, offset 0x29D5, WRAM $1DC2.
+    EXPECT_EQ(field("char1.level").address, 0x1DC2);
+    EXPECT_EQ(field("char1.level").offset(), 0x29D5);
+    EXPECT_EQ(field("item_storage").address, 0x4C00);
+    for (const Field& each : fieldTable()) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(each.offset(), each.address + kWramInZsnesFile);
+        EXPECT_LE(each.end(), 0x20000) << "beyond the 128 KiB of WRAM";
+    }
+}
+
 TEST(FieldTable, IsSortedAndNoTwoFieldsShareAByte)
 {
     const std::vector<Field>& table = fieldTable();
     for (std::size_t i = 1; i < table.size(); ++i) {
         SCOPED_TRACE(table[i].name);
-        EXPECT_GT(table[i].position, table[i - 1].lastPosition()) << "overlaps " << table[i - 1].name;
+        EXPECT_GT(table[i].position(), table[i - 1].lastPosition()) << "overlaps " << table[i - 1].name;
     }
 }
 
@@ -157,7 +178,7 @@ TEST(FieldTable, CharacterTwoMirrorsCharacterOneNinetySixBytesOn)
         const Field* second = findFieldByControl(control, index);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(second->name, "char2." + first.name.substr(6));
-        EXPECT_EQ(second->position, first.position + 96);
+        EXPECT_EQ(second->position(), first.position() + 96);
         EXPECT_EQ(second->size, first.size);
         EXPECT_EQ(second->kind, first.kind);
         ++mirrored;
@@ -173,8 +194,8 @@ TEST(FieldTable, EnemiesLie128ApartWithTheKillMarker27AfterTheHp)
         const Field* kill = findFieldByControl("chkKill", enemy);
         ASSERT_NE(hp, nullptr);
         ASSERT_NE(kill, nullptr);
-        EXPECT_EQ(hp->position, 10904 + 128 * enemy);
-        EXPECT_EQ(kill->position, hp->position + 27);
+        EXPECT_EQ(hp->position(), 10904 + 128 * enemy);
+        EXPECT_EQ(kill->position(), hp->position() + 27);
     }
 }
 

@@ -129,20 +129,26 @@ TEST(LoadState, OpensTheFileOnceReadOnlyAndChangesNothing)
 
 TEST(LoadState, ReadsTheFieldsWithOneReadOfTheirSpanAndOneOfTheItemStorage)
 {
-    // The first read reaches the last kill marker (11188) and the second takes
-    // the item storage, so that a caller can tell whether a requested value
-    // is already there.
+    // After a look at the first bytes (is it a ZSNES state?), the first read
+    // reaches the last kill marker (11188) and the second takes the item
+    // storage, so that a caller can tell whether a requested value is
+    // already there. What was read is given by game memory address.
     test::MemoryFile file(sampleStateBytes());
     const LoadResult result = loadState(file, "memory");
     ASSERT_TRUE(result.ok());
-    ASSERT_EQ(file.reads().size(), 2u);
-    EXPECT_EQ(file.reads()[0].offset, 10710 - 1);
-    EXPECT_EQ(file.reads()[0].size, 11188u - 10710u + 1u);
-    EXPECT_EQ(file.reads()[1].offset, 22548 - 1);
-    EXPECT_EQ(file.reads()[1].size, 23057u - 22548u + 1u);
+    ASSERT_EQ(file.reads().size(), 3u);
+    EXPECT_EQ(file.reads()[0].offset, 0);
+    EXPECT_EQ(file.reads()[0].size, 32u);
+    EXPECT_EQ(file.reads()[1].offset, 10710 - 1);
+    EXPECT_EQ(file.reads()[1].size, 11188u - 10710u + 1u);
+    EXPECT_EQ(file.reads()[2].offset, 22548 - 1);
+    EXPECT_EQ(file.reads()[2].size, 23057u - 22548u + 1u);
     EXPECT_EQ(file.writeCount(), 0);
     ASSERT_EQ(result.bytesRead.size(), 2u);
+    EXPECT_EQ(result.bytesRead[0].offset, 10710 - 1 - 3091);
+    EXPECT_EQ(result.bytesRead[1].offset, 22548 - 1 - 3091);
     EXPECT_EQ(result.bytesRead[1].bytes.size(), 510u);
+    EXPECT_EQ(result.format.displayName(), "zsnes");
 
     // A file that ends before the item storage is read in one piece, as far as it reaches.
     std::vector<std::uint8_t> shorter = sampleStateBytes();
@@ -150,8 +156,8 @@ TEST(LoadState, ReadsTheFieldsWithOneReadOfTheirSpanAndOneOfTheItemStorage)
     test::MemoryFile shortFile(shorter);
     const LoadResult shortResult = loadState(shortFile, "memory");
     ASSERT_TRUE(shortResult.ok());
-    ASSERT_EQ(shortFile.reads().size(), 1u);
-    EXPECT_EQ(shortFile.reads()[0].size, 11170u - 10710u + 1u);
+    ASSERT_EQ(shortFile.reads().size(), 2u);
+    EXPECT_EQ(shortFile.reads()[1].size, 11170u - 10710u + 1u);
 }
 
 TEST(LoadState, AcceptsAFileThatEndsWithTheLastLoadedByte)

@@ -54,7 +54,7 @@ TEST(SaveFault, EachRegionIsWrittenWithOneWriteAndSynced)
     ASSERT_GE(plan.writes.size(), 60U) << "54 typed fields, 2 experience fields, 3 kill markers, the item storage";
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites file(memory, {});
-    ASSERT_FALSE(applyWrites(file, plan.writes, "memory").has_value());
+    ASSERT_FALSE(applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), "memory").has_value());
 
     ASSERT_EQ(file.writes().size(), 2U);
     for (std::size_t region = 0; region < 2; ++region) {
@@ -64,7 +64,7 @@ TEST(SaveFault, EachRegionIsWrittenWithOneWriteAndSynced)
     EXPECT_EQ(file.syncCount(), 1);
     // Bytes between the fields are written back as they were.
     std::vector<std::uint8_t> expected = sampleStateBytes();
-    for (const ByteWrite& write : plan.writes)
+    for (const ByteWrite& write : writesInFile(plan.writes, kZsnesWramOffset))
         std::copy(write.bytes.begin(), write.bytes.end(), expected.begin() + write.offset);
     const std::vector<int> wrong = test::differingPositions(memory.bytes(), expected);
     EXPECT_TRUE(wrong.empty()) << "position " << wrong.front();
@@ -101,7 +101,7 @@ TEST_P(SaveFaultTest, EveryFailingWriteIsReportedAsWhatTheFileHolds)
             OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
             ASSERT_NE(opened.file, nullptr) << opened.error;
             FailingWrites file(*opened.file, {failing, row.landsInPart, row.restoringFails, 0, false, {}});
-            error = applyWrites(file, plan.writes, path);
+            error = applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), path);
         }
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->path, path);
@@ -131,7 +131,7 @@ TEST(SaveFault, OverlappingWritesAreAllUndone)
     ASSERT_TRUE(plan.ok());
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites file(memory, {1, true, false, 0, false, {}});
-    EXPECT_TRUE(applyWrites(file, plan.writes, "memory").has_value());
+    EXPECT_TRUE(applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), "memory").has_value());
     EXPECT_EQ(memory.bytes(), sampleStateBytes());
 }
 
@@ -142,7 +142,7 @@ TEST(SaveFault, OneFailedRestoreDoesNotStopTheOthers)
     const SavePlan plan = planSave(fullSave());
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites file(memory, {2, true, false, 1, false, {}});
-    const std::optional<FileError> error = applyWrites(file, plan.writes, "memory");
+    const std::optional<FileError> error = applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), "memory");
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->reason.find("may hold part of this save"), std::string::npos) << error->reason;
 
@@ -159,7 +159,7 @@ TEST(SaveFault, AFailedReadOfTheOldBytesWritesNothing)
     for (int failing = 1; failing <= 2; ++failing) {
         test::MemoryFile memory(sampleStateBytes());
         memory.failRead(failing);
-        const std::optional<FileError> error = applyWrites(memory, plan.writes, "/saves/party.zs1");
+        const std::optional<FileError> error = applyWrites(memory, writesInFile(plan.writes, kZsnesWramOffset), "/saves/party.zs1");
         ASSERT_TRUE(error.has_value()) << "read " << failing;
         EXPECT_EQ(error->path, "/saves/party.zs1");
         EXPECT_EQ(error->reason, "injected read failure; nothing was written");
@@ -174,7 +174,7 @@ TEST(SaveFault, AFailedSyncSaysTheSaveMayNotHaveReachedTheDisk)
     FailingWrites::Plan plan;
     plan.syncFails = true;
     FailingWrites file(memory, plan);
-    const std::optional<FileError> error = applyWrites(file, planSave(fullSave()).writes, "memory");
+    const std::optional<FileError> error = applyWrites(file, writesInFile(planSave(fullSave()).writes, kZsnesWramOffset), "memory");
     ASSERT_TRUE(error.has_value());
     EXPECT_FALSE(error->fileUnchanged);
     EXPECT_NE(error->reason.find(FailingWrites::kSyncReason), std::string::npos);
@@ -188,7 +188,7 @@ TEST(SaveFault, ASaveThatChangesNoByteWritesAndSyncsNothing)
         request.edits.push_back(unchangedEdit({field, *valuesOfFileBytes(sampleStateBytes())->valueOf(field->name)}));
     test::MemoryFile memory(sampleStateBytes());
     FailingWrites file(memory, {});
-    const SaveResult result = commitWrites(file, planSave(request).writes, "memory");
+    const SaveResult result = commitWrites(file, writesInFile(planSave(request).writes, kZsnesWramOffset), "memory");
     EXPECT_TRUE(result.ok());
     EXPECT_FALSE(result.changedBytes);
     EXPECT_EQ(file.writeCount(), 0);

@@ -43,7 +43,7 @@ SaveRequest everything(const std::string& number)
 // The file `before` with the whole of a save laid over it.
 std::vector<std::uint8_t> saved(std::vector<std::uint8_t> before, const SaveRequest& request)
 {
-    for (const ByteWrite& write : planSave(request).writes)
+    for (const ByteWrite& write : writesInFile(planSave(request).writes, kZsnesWramOffset))
         std::copy(write.bytes.begin(), write.bytes.end(), before.begin() + write.offset);
     return before;
 }
@@ -104,7 +104,7 @@ FailingWrites::Plan runningBeforeWrites(std::function<void(int)> hook, int faili
                            if (write == during)
                                std::raise(signal);
                        }));
-    (void)applyWrites(file, planSave(request).writes, path);
+    (void)applyWrites(file, writesInFile(planSave(request).writes, kZsnesWramOffset), path);
     // Only reached if the signal did not act once the save was done.
     std::_Exit(0);
 }
@@ -157,7 +157,7 @@ TEST(SaveLock, AnotherSaveInTheMiddleOfOneIsToldTheFileIsInUse)
                            if (write == 1)
                                interrupting = saveState(path, second, waitingFor(0ms));
                        }));
-    ASSERT_TRUE(commitWrites(file, planSave(first).writes, path).ok());
+    ASSERT_TRUE(commitWrites(file, writesInFile(planSave(first).writes, kZsnesWramOffset), path).ok());
     ASSERT_TRUE(opened.file->close());
 
     ASSERT_TRUE(interrupting.error.has_value());
@@ -187,7 +187,7 @@ TEST(SaveLock, AFailedSaveNeverUndoesAnotherOne)
                                                      secondSave = std::thread([&] { secondResult = saveState(path, second); });
                                              },
                                              2));
-        firstError = applyWrites(file, planSave(everything("5")).writes, path);
+        firstError = applyWrites(file, writesInFile(planSave(everything("5")).writes, kZsnesWramOffset), path);
     } // closing the first save's descriptor lets the second one in
     secondSave.join();
 
@@ -277,7 +277,7 @@ TEST_P(CutShortTest, IsRefusedNotExtended)
     ASSERT_NE(opened.file, nullptr);
     ASSERT_EQ(::truncate(path.c_str(), GetParam().length), 0);
 
-    const std::optional<FileError> error = applyWrites(*opened.file, planSave(everything("2")).writes, path);
+    const std::optional<FileError> error = applyWrites(*opened.file, writesInFile(planSave(everything("2")).writes, kZsnesWramOffset), path);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->problem, GetParam().problem);
     EXPECT_NE(error->reason.find("too short"), std::string::npos) << error->reason;

@@ -18,8 +18,8 @@ TEST(StateDiff, NamesEachChangedFieldWithBothValuesInLoadOrder)
     const std::vector<std::uint8_t> sample = sampleStateBytes();
     // Gold is filled last although it lies among Character 1's bytes.
     std::vector<std::uint8_t> changed = test::withBytesAt(sample, kGoldPosition, {0x05, 0x00, 0x00, 0x00});
-    changed = test::withBytesAt(changed, test::field("char2.spell16").position, {0x0C});
-    changed = test::withBytesAt(changed, test::field("char1.level").position, {0x09});
+    changed = test::withBytesAt(changed, test::field("char2.spell16").position(), {0x0C});
+    changed = test::withBytesAt(changed, test::field("char1.level").position(), {0x09});
 
     const std::optional<StateValues> before = valuesOfFileBytes(sample);
     const std::optional<StateValues> after = valuesOfFileBytes(changed);

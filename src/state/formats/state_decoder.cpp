@@ -1,0 +1,157 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "state_decoder.h"
+
+#include "bsnes_mercury_blob.h"
+#include "foreign_signatures.h"
+#include "gzip_member.h"
+#include "mednafen_state.h"
+#include "retroarch_state.h"
+#include "rzip_stream.h"
+#include "snes9x_freeze.h"
+#include "zsnes_state.h"
+#include "state/field_map.h"
+#include "state/load_state.h"
+
+#include <algorithm>
+
+namespace quelmar {
+
+namespace {
+
+using namespace formats;
+
+DecodeResult refusedWith(std::string why)
+{
+    return {std::nullopt, std::move(why)};
+}
+
+DecodeResult decoded(Located located, std::vector<std::uint8_t> bytes, Compression compression)
+{
+    if (!located.ok())
+        return refusedWith(std::move(located.refusal));
+    DecodedState state;
+    state.format = {std::move(located.format), compression};
+    state.bytes = std::move(bytes);
+    state.memoryOffset = located.offset;
+    state.memorySize = kGameMemorySize;
+    return {std::move(state), {}};
+}
+
+// Finds the game memory in bytes without compression.
+Located locateUncompressed(std::span<const std::uint8_t> bytes)
+{
+    if (isRetroArchState(bytes))
+        return locateInRetroArchState(bytes);
+    if (isSnes9xFreeze(bytes))
+        return locateInSnes9xFreeze(bytes, "snes9x");
+    if (isMednafenState(bytes))
+        return locateInMednafenState(bytes);
+    // Bare core data: what RetroArch wrote before its container.
+    if (isBsnesSerializerData(bytes))
+        return locateInBsnesMercuryBlob(bytes, "retroarch+");
+    if (std::optional<std::string> foreign = foreignFormat(bytes))
+        return refused(std::move(*foreign));
+    return refused("not a save state this editor knows");
+}
+
+DecodeResult decodeGzipped(std::span<const std::uint8_t> file)
+{
+    GzipDecoded inflated = decodeGzip(file, kMaxStateSize);
+    if (!inflated.member)
+        return refusedWith(std::move(inflated.refusal));
+    const std::span<const std::uint8_t> data = inflated.member->data;
+    // Standalone Snes9x and mednafen compress their states this way.
+    Located located = isSnes9xFreeze(data)     ? locateInSnes9xFreeze(data, "snes9x")
+                      : isMednafenState(data) ? locateInMednafenState(data)
+                                              : refused("a gzip-compressed file that holds no save state this editor knows");
+    DecodeResult result = decoded(std::move(located), std::move(inflated.member->data), Compression::Gzip);
+    if (result.state)
+        result.state->gzipHeader = std::move(inflated.member->header);
+    return result;
+}
+
+DecodeResult decodeRzipped(std::span<const std::uint8_t> file)
+{
+    RzipDecoded inflated = decodeRzip(file, kMaxStateSize);
+    if (!inflated.ok())
+        return refusedWith(std::move(inflated.refusal));
+    const std::span<const std::uint8_t> data = inflated.data;
+    Located located = isRetroArchState(data) ? locateInRetroArchState(data) : locateInCoreData(data, "retroarch+");
+    DecodeResult result = decoded(std::move(located), std::move(inflated.data), Compression::Rzip);
+    if (result.state)
+        result.state->rzipChunkSize = inflated.chunkSize;
+    return result;
+}
+
+DecodeResult decodeZsnes(std::span<const std::uint8_t> file)
+{
+    const auto size = static_cast<std::int64_t>(file.size());
+    if (size < kLastLoadedPosition)
+        return refusedWith(tooShortForAStateReason(size));
+    DecodedState state;
+    state.format = {std::string(kZsnesFormat), Compression::None};
+    state.bytes.assign(file.begin(), file.end());
+    state.memoryOffset = kZsnesWramOffset;
+    state.memorySize = std::min<std::int64_t>(kGameMemorySize, size - kZsnesWramOffset);
+    return {std::move(state), {}};
+}
+
+bool hasKnownSignature(std::span<const std::uint8_t> head)
+{
+    return isGzip(head) || isRzip(head) || isRetroArchState(head) || isSnes9xFreeze(head) || isMednafenState(head) ||
+           isBsnesSerializerData(head) || foreignFormat(head).has_value();
+}
+
+} // namespace
+
+std::span<const std::uint8_t> DecodedState::memory() const
+{
+    return std::span(bytes).subspan(static_cast<std::size_t>(memoryOffset), static_cast<std::size_t>(memorySize));
+}
+
+std::span<std::uint8_t> DecodedState::memory()
+{
+    return std::span(bytes).subspan(static_cast<std::size_t>(memoryOffset), static_cast<std::size_t>(memorySize));
+}
+
+bool isZsnesLike(std::span<const std::uint8_t> head)
+{
+    return hasZsnesHeader(head) || !hasKnownSignature(head);
+}
+
+bool isCompressed(std::span<const std::uint8_t> head)
+{
+    return isGzip(head) || isRzip(head);
+}
+
+DecodeResult decodeState(std::span<const std::uint8_t> file)
+{
+    if (isZsnesLike(file.first(std::min(file.size(), kSignatureLength))))
+        return decodeZsnes(file);
+    if (file.size() > kMaxStateSize) {
+        return refusedWith("the file is " + std::to_string(file.size()) + " bytes long, more than any save state (" +
+                           std::to_string(kMaxStateSize / (1024 * 1024)) + " MiB)");
+    }
+    if (isGzip(file))
+        return decodeGzipped(file);
+    if (isRzip(file))
+        return decodeRzipped(file);
+    return decoded(locateUncompressed(file), {file.begin(), file.end()}, Compression::None);
+}
+
+std::vector<std::uint8_t> encodeState(const DecodedState& state)
+{
+    switch (state.format.compression) {
+    case Compression::Gzip:
+        return encodeGzip(state.gzipHeader, state.bytes);
+    case Compression::Rzip:
+        return encodeRzip(state.bytes, state.rzipChunkSize);
+    case Compression::None:
+        break;
+    }
+    return state.bytes;
+}
+
+} // namespace quelmar

@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The one place that tells the save-state formats apart, by their content
+// and never by the file's name: it takes off the compression, asks each
+// container's unit in turn where it keeps the game memory, and puts the
+// compression back for a save.
+#pragma once
+
+#include "state/state_format.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quelmar {
+
+/// The longest file, and the most data a compressed one may inflate to,
+/// that is taken for a save state: every real one is under 1 MiB, and a
+/// limit keeps a damaged or hostile file from filling the memory.
+inline constexpr std::size_t kMaxStateSize = 4 * 1024 * 1024;
+
+/// How many bytes from the start of a file tell whether it is a ZSNES state.
+inline constexpr std::size_t kSignatureLength = 32;
+
+/// A save state with its compression taken off.
+struct DecodedState {
+    StateFormat format;
+    std::vector<std::uint8_t> bytes; ///< the file without its compression; the file itself when it has none
+    std::int64_t memoryOffset = 0;   ///< where the game memory begins in `bytes`
+    std::int64_t memorySize = 0;     ///< kGameMemorySize, or less in a short ZSNES file
+    std::vector<std::uint8_t> gzipHeader; ///< Compression::Gzip: the header, kept for the save
+    std::uint32_t rzipChunkSize = 0;      ///< Compression::Rzip: the chunk size, kept for the save
+
+    /// The game memory within `bytes`.
+    [[nodiscard]] std::span<const std::uint8_t> memory() const;
+    [[nodiscard]] std::span<std::uint8_t> memory();
+};
+
+struct DecodeResult {
+    std::optional<DecodedState> state;
+    std::string refusal; ///< what the file is and why it cannot be edited
+
+    [[nodiscard]] bool ok() const { return state.has_value(); }
+};
+
+/// Whether a file that begins with these bytes (up to kSignatureLength of
+/// them) is a ZSNES state: it has the ZSNES header, or no signature the
+/// editor knows at all.
+[[nodiscard]] bool isZsnesLike(std::span<const std::uint8_t> head);
+
+/// Whether a file that begins with these bytes is compressed as a whole
+/// (gzip, RZIP), so that a save must replace it rather than write in place.
+[[nodiscard]] bool isCompressed(std::span<const std::uint8_t> head);
+
+/// Tells what the whole file is and finds its game memory.
+[[nodiscard]] DecodeResult decodeState(std::span<const std::uint8_t> file);
+
+/// The file a decoded state makes again: its bytes under the compression it
+/// had (the same gzip header, the same RZIP chunk size), or themselves.
+[[nodiscard]] std::vector<std::uint8_t> encodeState(const DecodedState& state);
+
+} // namespace quelmar

@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "state_format.h"
+
+#include <fnmatch.h>
+
+namespace quelmar {
+
+std::string StateFormat::displayName() const
+{
+    switch (compression) {
+    case Compression::Gzip:
+        return name + " (gzip)";
+    case Compression::Rzip:
+        return name + " (rzip)";
+    case Compression::None:
+        break;
+    }
+    return name;
+}
+
+const std::vector<StateFileFilter>& stateFileFilters()
+{
+    // ZSNES numbers its slots .zst, .zs1 to .zs9, then .z10 to .z99; Snes9x
+    // .000 to .999, besides its quick-save and undo files; RetroArch .state,
+    // .state1 on and the automatic .state.auto; mednafen .mc0 to .mc9 and the
+    // automatic .mca.
+    static const std::vector<StateFileFilter> filters = {
+        {"ZSNES", {"*.zst", "*.zs[1-9]", "*.z[1-9][0-9]", "*.zss"}},
+        {"Snes9x", {"*.[0-9][0-9][0-9]", "*.frz", "*.oops", "*.undo"}},
+        {"RetroArch", {"*.state", "*.state[1-9]", "*.state[1-9][0-9]", "*.state[1-9][0-9][0-9]", "*.state.auto"}},
+        {"mednafen", {"*.mc[0-9]", "*.mca"}},
+    };
+    return filters;
+}
+
+bool looksLikeStateFileName(std::string_view fileName)
+{
+    const std::string name(fileName);
+    for (const StateFileFilter& filter : stateFileFilters()) {
+        for (const std::string_view pattern : filter.patterns) {
+            if (::fnmatch(std::string(pattern).c_str(), name.c_str(), FNM_PERIOD) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace quelmar

@@ -1,0 +1,161 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "state_writer.h"
+
+#include "file_replacement.h"
+#include "formats/state_decoder.h"
+#include "load_state.h"
+#include "state_diff.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace quelmar {
+
+namespace {
+
+std::string notWritten(const std::string& reason)
+{
+    return reason + "; nothing was written";
+}
+
+SaveResult failed(FileError error)
+{
+    return {{}, std::move(error), std::nullopt, false};
+}
+
+// The locked file as it is now: a ZSNES state, whose game memory lies at
+// its fixed place and needs no more reading, or the whole file decoded.
+struct LockedState {
+    bool zsnes = false;
+    std::vector<std::uint8_t> whole;
+    std::optional<DecodedState> decoded;
+    std::optional<FileError> error;
+};
+
+std::optional<FileError> readFirst(ByteFile& file, const std::string& path, std::vector<std::uint8_t>& bytes,
+                                   std::int64_t count)
+{
+    bytes.resize(static_cast<std::size_t>(count));
+    if (file.readAt(0, bytes))
+        return std::nullopt;
+    return FileError{path, notWritten(file.lastError())};
+}
+
+LockedState examine(ByteFile& file, const std::string& path)
+{
+    LockedState state;
+    const std::int64_t size = file.size();
+    std::vector<std::uint8_t> head;
+    if ((state.error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength))))
+        return state;
+    if (isZsnesLike(head)) {
+        state.zsnes = true;
+        return state;
+    }
+    if (size > static_cast<std::int64_t>(kMaxStateSize)) {
+        state.error = FileError{path, notWritten("the file is " + std::to_string(size) +
+                                                 " bytes long, more than any save state")};
+        return state;
+    }
+    if ((state.error = readFirst(file, path, state.whole, size)))
+        return state;
+    DecodeResult decoded = decodeState(state.whole);
+    if (!decoded.ok())
+        state.error = FileError{path, notWritten(decoded.refusal)};
+    state.decoded = std::move(decoded.state);
+    return state;
+}
+
+SaveOptions withMemoryAt(const SaveOptions& options, std::int64_t memoryOffset)
+{
+    SaveOptions moved = options;
+    moved.memoryOffset = memoryOffset;
+    return moved;
+}
+
+// Keeps the backup, replaces the file, and prunes the old backups.
+SaveResult replaceWithBackup(const std::string& path, std::span<const std::uint8_t> oldFile,
+                             std::span<const std::uint8_t> newFile, const SaveOptions& options)
+{
+    if (options.backups) {
+        if (std::optional<FileError> refusal = options.backups->keep(path, oldFile))
+            return failed({path, notWritten(refusal->reason), FileProblem::BackupFailed});
+    }
+    if (std::optional<FileError> error = replaceFile(path, newFile))
+        return failed(std::move(*error));
+    if (options.backups)
+        options.backups->prune(path);
+    return {{}, std::nullopt, std::nullopt, true};
+}
+
+// Lays the writes over the decoded game memory and writes the file anew.
+SaveResult saveCompressed(const std::string& path, std::span<const std::uint8_t> oldFile, DecodedState state,
+                          const std::vector<ByteWrite>& memoryWrites, const SaveOptions& options)
+{
+    if (options.expected) {
+        std::optional<StateValues> now = valuesOfGameMemory(state.memory());
+        if (now && !changedFields(*options.expected, *now).empty())
+            return {{}, std::nullopt, std::move(now), false};
+    }
+    const std::span<std::uint8_t> memory = state.memory();
+    bool changes = false;
+    for (const ByteWrite& write : memoryWrites) {
+        if (write.offset < 0 || write.end() > static_cast<std::int64_t>(memory.size()))
+            return failed({path, notWritten("a value lies beyond the game memory")});
+        const auto at = memory.begin() + write.offset;
+        changes = changes || !std::equal(write.bytes.begin(), write.bytes.end(), at);
+        std::ranges::copy(write.bytes, at);
+    }
+    if (!changes)
+        return {};
+    const std::vector<std::uint8_t> newFile = encodeState(state);
+    return replaceWithBackup(path, oldFile, newFile, options);
+}
+
+} // namespace
+
+SaveResult writeIntoLockedState(ByteFile& file, const std::string& path, const std::vector<ByteWrite>& memoryWrites,
+                                const SaveOptions& options)
+{
+    LockedState state = examine(file, path);
+    if (state.error)
+        return failed(std::move(*state.error));
+    if (state.zsnes) {
+        return commitWrites(file, writesInFile(memoryWrites, kZsnesWramOffset), path,
+                            withMemoryAt(options, kZsnesWramOffset));
+    }
+    const std::int64_t memoryOffset = state.decoded->memoryOffset;
+    if (!state.decoded->format.savedWhole())
+        return commitWrites(file, writesInFile(memoryWrites, memoryOffset), path, withMemoryAt(options, memoryOffset));
+    return saveCompressed(path, state.whole, std::move(*state.decoded), memoryWrites, options);
+}
+
+SaveResult restoreIntoLockedState(ByteFile& file, const std::string& path, std::span<const std::uint8_t> wholeFile,
+                                  const SaveOptions& options)
+{
+    const DecodeResult backup = decodeState(wholeFile);
+    if (!backup.ok())
+        return failed({path, notWritten("the backup cannot be put back: it is " + backup.refusal)});
+    const std::int64_t size = file.size();
+    std::vector<std::uint8_t> head;
+    if (std::optional<FileError> error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
+        return failed(std::move(*error));
+    if (!isCompressed(head) && !backup.state->format.savedWhole()) {
+        SaveOptions whole = withMemoryAt(options, backup.state->memoryOffset);
+        whole.exactSize = static_cast<std::int64_t>(wholeFile.size());
+        return commitWrites(file, {{0, {wholeFile.begin(), wholeFile.end()}}}, path, whole);
+    }
+    // A compressed file is put back whole, whatever its length now.
+    if (size > static_cast<std::int64_t>(kMaxStateSize))
+        return failed({path, notWritten("the file is " + std::to_string(size) + " bytes long, more than any save state")});
+    std::vector<std::uint8_t> now;
+    if (std::optional<FileError> error = readFirst(file, path, now, size))
+        return failed(std::move(*error));
+    if (std::ranges::equal(now, wholeFile))
+        return {};
+    return replaceWithBackup(path, now, wholeFile, options);
+}
+
+} // namespace quelmar

@@ -1,0 +1,153 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "real_states.h"
+
+#include "sample_state.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace quelmar::test {
+
+namespace {
+
+constexpr PatternRun kPattern[] = {
+    {0x1DC3, 0x11, 32}, {0x1E23, 0x21, 32}, {0x1E85, 0x31, 8},
+    {0x1F05, 0x41, 8},  {0x1F85, 0x51, 8},  {0x4C01, 0x61, 16},
+};
+
+void appendLe32(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes = 4)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint32_t le32(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Runs a whole buffer through a zlib stream set up by `init`.
+std::vector<std::uint8_t> deflated(std::span<const std::uint8_t> bytes, int windowBits)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("deflate");
+    out.resize(stream.total_out);
+    return out;
+}
+
+// Inflates a whole stream (gzip with windowBits 31, zlib with 15), which
+// must fill the input exactly.
+std::vector<std::uint8_t> inflated(std::span<const std::uint8_t> bytes, int windowBits)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, windowBits) != Z_OK)
+        throw std::runtime_error("inflateInit2");
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    std::vector<std::uint8_t> out;
+    std::uint8_t buffer[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = buffer;
+        stream.avail_out = sizeof buffer;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
+    }
+    const bool whole = result == Z_STREAM_END && stream.avail_in == 0;
+    inflateEnd(&stream);
+    if (!whole)
+        throw std::runtime_error("the compressed data is damaged or has more after it");
+    return out;
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view text)
+{
+    return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin(),
+                                                     [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+}
+
+} // namespace
+
+std::vector<std::uint8_t> realState(std::string_view relativePath)
+{
+    return fixture::readBytes(std::string(QUELMAR_REAL_STATES) + "/" + std::string(relativePath));
+}
+
+std::vector<std::uint8_t> gzipped(std::span<const std::uint8_t> bytes, std::string_view name)
+{
+    // The header by hand, so that it can carry a name; the data raw deflate.
+    std::vector<std::uint8_t> out = {0x1F, 0x8B, 8, static_cast<std::uint8_t>(name.empty() ? 0 : 0x08), 0, 0, 0, 0, 0, 3};
+    if (!name.empty()) {
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back(0);
+    }
+    const std::vector<std::uint8_t> data = deflated(bytes, -15);
+    out.insert(out.end(), data.begin(), data.end());
+    appendLe32(out, crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    appendLe32(out, bytes.size());
+    return out;
+}
+
+std::vector<std::uint8_t> rzipped(std::span<const std::uint8_t> bytes, std::uint32_t chunkSize)
+{
+    std::vector<std::uint8_t> out = {'#', 'R', 'Z', 'I', 'P', 'v', 1, '#'};
+    appendLe32(out, chunkSize);
+    appendLe32(out, bytes.size(), 8);
+    for (std::size_t at = 0; at < bytes.size(); at += chunkSize) {
+        const std::vector<std::uint8_t> chunk = deflated(bytes.subspan(at, std::min<std::size_t>(chunkSize, bytes.size() - at)), 15);
+        appendLe32(out, chunk.size());
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> decompressed(std::span<const std::uint8_t> file)
+{
+    if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B)
+        return inflated(file, 31);
+    if (!startsWith(file, "#RZIPv"))
+        return {file.begin(), file.end()};
+    std::vector<std::uint8_t> out;
+    for (std::size_t at = 20; at < file.size();) {
+        const std::uint32_t length = le32(file, at);
+        const std::vector<std::uint8_t> chunk = inflated(file.subspan(at + 4, length), 15);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        at += 4 + length;
+    }
+    if (out.size() != le32(file, 12))
+        throw std::runtime_error("the RZIP total does not match its chunks");
+    return out;
+}
+
+std::span<const PatternRun> romPattern()
+{
+    return kPattern;
+}
+
+int firstPatternMismatch(std::span<const std::uint8_t> memory)
+{
+    for (const PatternRun& run : kPattern) {
+        for (int i = 0; i < run.length; ++i) {
+            const auto at = static_cast<std::size_t>(run.address + i);
+            if (at >= memory.size() || memory[at] != static_cast<std::uint8_t>(run.first + i))
+                return run.address + i;
+        }
+    }
+    return -1;
+}
+
+} // namespace quelmar::test

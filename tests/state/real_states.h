@@ -1,0 +1,46 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The save states real emulators wrote (tests/data/states/), and copies of
+// them compressed or decompressed with zlib, so that what the core reads
+// and writes is checked by a library other than its own.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmar::test {
+
+/// A file of tests/data/states/, e.g. "snes9x/snes9x_rom.frz".
+[[nodiscard]] std::vector<std::uint8_t> realState(std::string_view relativePath);
+
+/// One gzip member of the bytes, written with zlib; with `name`, the header
+/// carries it (FNAME), as gzip writes a file's name.
+[[nodiscard]] std::vector<std::uint8_t> gzipped(std::span<const std::uint8_t> bytes, std::string_view name = {});
+
+/// A RetroArch RZIP file of the bytes in chunks of `chunkSize`, written with zlib.
+[[nodiscard]] std::vector<std::uint8_t> rzipped(std::span<const std::uint8_t> bytes, std::uint32_t chunkSize);
+
+/// The data of a gzip or RZIP file, inflated with zlib; any other bytes as
+/// they are. Throws when the compressed data is damaged.
+[[nodiscard]] std::vector<std::uint8_t> decompressed(std::span<const std::uint8_t> file);
+
+/// One run of the pattern the test ROM stores in WRAM: `length` bytes from
+/// `address` on, counting up from `first`.
+struct PatternRun {
+    int address;
+    std::uint8_t first;
+    int length;
+};
+
+/// Every run, as tests/data/states/README.md lists them.
+[[nodiscard]] std::span<const PatternRun> romPattern();
+
+/// Where the first difference between the game memory and the pattern lies,
+/// or -1 when every run is there.
+[[nodiscard]] int firstPatternMismatch(std::span<const std::uint8_t> memory);
+
+} // namespace quelmar::test
