@@ -4,10 +4,9 @@
 // bsnes-mercury, each of Debian's three profiles, driven through our own
 // libretro front end (libretro-run): the core's bare serialized state, as
 // retro_serialize gives it, with and without cartridge RAM in the ROM.
-#include "child_process.h"
+#include "cross_check.h"
 #include "emulator_paths.h"
 #include "row_names.h"
-#include "test_files.h"
 #include "test_rom.h"
 #include "wram_checks.h"
 
@@ -85,6 +84,24 @@ TEST_P(BsnesMercury, RunsTheRomAndLoadsItsOwnStateInAFreshProcess)
     const Bytes after = readBytes(loaded);
     const std::vector<std::uint32_t> changed = differingOffsets(before, after);
     EXPECT_TRUE(changed.empty()) << describeDifferences(before, after, changed);
+}
+
+TEST_P(BsnesMercury, LoadsWhatQuelmarStateWrites)
+{
+    ASSERT_NO_FATAL_FAILURE(makeState());
+    const Bytes wram = readBytes(m_wram);
+    // The core's bare data, as RetroArch wrote its states before it had a container.
+    const std::string format = std::string("retroarch+bsnes-mercury-") + GetParam().profile;
+    ASSERT_NO_FATAL_FAILURE(expectShownFieldsMatchWram(showFields(m_state, m_folder.file("show")), format, wram));
+
+    const ProcessResult set = setCrossTestFields(m_state, m_folder.file("set"));
+    ASSERT_EQ(set.exitStatus, 0) << set.err;
+
+    const std::string loaded = m_folder.file("loaded.wram");
+    const ProcessResult run = frontEnd("load", {"--fill-before-load=0xA5", "--load=" + m_state,
+                                                "--frames-after-load=3", "--wram=" + loaded});
+    ASSERT_EQ(run.exitStatus, 0) << "the core did not load the edited state: " << run.err;
+    expectOnlyTheEditsChanged(wram, readBytes(loaded));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, BsnesMercury, testing::ValuesIn(kCoreRows),

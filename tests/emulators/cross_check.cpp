@@ -40,10 +40,9 @@ const PatternField kPatternFields[] = {
 
 std::int64_t valueInWram(const Field& field, std::span<const std::uint8_t> wram)
 {
-    const std::int64_t start = field.offset() - kWramStartInZsnesState;
     std::uint32_t value = 0;
     for (int i = field.size - 1; i >= 0; --i)
-        value = (value << 8) | wram[static_cast<std::size_t>(start + i)];
+        value = (value << 8) | wram[static_cast<std::size_t>(field.address + i)];
     return field.kind == FieldKind::Long ? static_cast<std::int32_t>(value) : static_cast<std::int64_t>(value);
 }
 
@@ -59,6 +58,10 @@ ShownFields showFields(const std::string& file, const std::string& logStem)
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
+        if (line.starts_with("format=")) {
+            shown.format = line.substr(equals + 1);
+            continue;
+        }
         // A spell slot's line goes on with its list entry: "24 (24-Heal 1)".
         shown.values[line.substr(0, equals)] = std::stoll(line.substr(equals + 1));
     }
@@ -86,9 +89,11 @@ Bytes withCrossTestEdits(Bytes wram)
     return wram;
 }
 
-void expectShownFieldsMatchWram(const ShownFields& shown, std::span<const std::uint8_t> wram)
+void expectShownFieldsMatchWram(const ShownFields& shown, std::string_view format,
+                                std::span<const std::uint8_t> wram)
 {
     ASSERT_EQ(shown.run.exitStatus, 0) << "quelmar-state show failed: " << shown.run.err;
+    EXPECT_EQ(shown.format, format);
     ASSERT_EQ(wram.size(), kWramSize);
     // One message naming every wrong field: a state read at the wrong place
     // gets all of them wrong, and seventy failures would hide that.
@@ -106,7 +111,6 @@ void expectShownFieldsMatchWram(const ShownFields& shown, std::span<const std::u
             ++wrongCount;
         }
     }
-    // Fatal: a state read at the wrong place would be written at the wrong place too.
     ASSERT_EQ(wrongCount, 0) << wrongCount << " of " << loadOrder().size()
                              << " fields differ from the emulator's work RAM: " << wrong;
     for (const PatternField& expected : kPatternFields)

@@ -19,15 +19,11 @@
 
 namespace quelmar::emu {
 
-/// A ZSNES state holds work RAM from this byte of the file on, and the
-/// game's fields are counted in that file's positions: a field's first byte
-/// in work RAM is its 0-based offset minus this.
-inline constexpr std::int64_t kWramStartInZsnesState = 3091;
-
-/// quelmar-state show FILE: its run, and each NAME=VALUE line it printed
-/// (a spell slot as its code).
+/// quelmar-state show FILE: its run, the format it named, and each
+/// NAME=VALUE line it printed (a spell slot as its code).
 struct ShownFields {
     ProcessResult run;
+    std::string format;
     std::map<std::string, std::int64_t> values;
 };
 [[nodiscard]] ShownFields showFields(const std::string& file, const std::string& logStem);
@@ -49,10 +45,13 @@ struct WramEdit {
 /// loading the edited state.
 [[nodiscard]] Bytes withCrossTestEdits(Bytes wram);
 
-/// GoogleTest checks: every field `show` printed has the value the
-/// emulator's work RAM holds at the field's place, and the fields that lie
-/// wholly in the pattern have the pattern's values.
-void expectShownFieldsMatchWram(const ShownFields& shown, std::span<const std::uint8_t> wram);
+/// GoogleTest checks: `show` named the file's `format`, every field it
+/// printed has the value the emulator's work RAM holds at the field's place,
+/// and the fields that lie wholly in the pattern have the pattern's values.
+/// Fatal when the fields are wrong: a state read at the wrong place would
+/// be written at the wrong place too.
+void expectShownFieldsMatchWram(const ShownFields& shown, std::string_view format,
+                                std::span<const std::uint8_t> wram);
 
 /// GoogleTest checks: `after` is `before` with the edits' bytes and nothing else changed.
 void expectOnlyTheEditsChanged(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after);

@@ -4,11 +4,11 @@
 // mednafen, both of its console modules: snes_faust (its own emulator) and
 // snes (built on bsnes). mednafen has no command to read its memory, so what
 // it loaded is read back from the state it writes next.
+#include "cross_check.h"
 #include "emulator_paths.h"
 #include "mednafen_run.h"
 #include "mednafen_state.h"
 #include "row_names.h"
-#include "test_files.h"
 #include "test_rom.h"
 #include "wram_checks.h"
 
@@ -72,6 +72,23 @@ TEST_P(Mednafen, RunsTheRomAndLoadsItsOwnState)
     std::copy(mark.begin(), mark.end(), expected.begin() + 0x8000);
     const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
     EXPECT_TRUE(wrong.empty()) << describeDifferences(expected, after, wrong);
+}
+
+TEST_P(Mednafen, LoadsWhatQuelmarStateWrites)
+{
+    ASSERT_NO_FATAL_FAILURE(makeState());
+    // A name of its own while quelmar-state works on it: mednafen's state
+    // folder holds the copy it loads next.
+    const std::string edited = m_folder.file("edited.mc0");
+    std::filesystem::copy_file(m_state, edited);
+    const std::string format = std::string("mednafen+") + GetParam().module + " (gzip)";
+    ASSERT_NO_FATAL_FAILURE(
+        expectShownFieldsMatchWram(showFields(edited, m_folder.file("show")), format, m_wram));
+    const ProcessResult set = setCrossTestFields(edited, m_folder.file("set"));
+    ASSERT_EQ(set.exitStatus, 0) << set.err;
+
+    std::filesystem::copy_file(edited, m_state, std::filesystem::copy_options::overwrite_existing);
+    expectOnlyTheEditsChanged(m_wram, mednafenWram(readBytes(runMednafen(m_run))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Mednafen, testing::ValuesIn(kModuleRows),

@@ -4,6 +4,7 @@
 // RetroArch itself with the bsnes-mercury core players get by default on
 // Debian (balanced): its own state files, plain and compressed, made and
 // loaded over its network commands, and its memory read the same way.
+#include "cross_check.h"
 #include "emulator_paths.h"
 #include "retroarch_session.h"
 #include "row_names.h"
@@ -70,6 +71,31 @@ TEST_P(RetroArch, PlaysTheRomReadsItsMemoryAndSavesAState)
     const ContainerRow& row = GetParam();
     ASSERT_GE(state.size(), row.magic.size());
     EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(state.data()), row.magic.size()), row.magic);
+    m_session->quit();
+}
+
+TEST_P(RetroArch, LoadsWhatQuelmarStateWrites)
+{
+    const Bytes wram = m_session->readWram();
+    ASSERT_EQ(patternProblems(wram), "");
+    const std::string edited = m_folder.file("edited.state");
+    writeBytes(edited, m_session->saveState());
+
+    const std::string format = std::string("retroarch+bsnes-mercury-") + kProfile +
+                               (GetParam().compressed ? " (rzip)" : "");
+    ASSERT_NO_FATAL_FAILURE(expectShownFieldsMatchWram(showFields(edited, m_folder.file("show")), format, wram));
+    const ProcessResult set = setCrossTestFields(edited, m_folder.file("set"));
+    ASSERT_EQ(set.exitStatus, 0) << set.err;
+
+    // Scribbled on, so that after the load work RAM must hold the file's bytes.
+    m_session->writeMemory(0x7E8000, Bytes{0xDE, 0xAD, 0xBE, 0xEF});
+    std::filesystem::copy_file(edited, m_session->slotPath(), std::filesystem::copy_options::overwrite_existing);
+    m_session->loadState();
+    const WramEdit& gold = crossTestEdits()[2];
+    ASSERT_TRUE(gold.assignment.starts_with("gold="));
+    m_session->waitForMemory(0x7E0000 + gold.wramOffset, gold.bytes);
+
+    expectOnlyTheEditsChanged(wram, m_session->readWram());
     m_session->quit();
 }
 
