@@ -3,6 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages named in scripts/packages/<list>.txt that are
 # not installed yet. Asks apt nothing when everything is there already.
+# A line "a | b" is satisfied by either package, as in a Debian dependency;
+# when neither is installed, the first is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,11 +15,21 @@ for list in "$@"; do
     done < "scripts/packages/$list.txt"
 done
 
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 missing=()
-for package in "${wanted[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
+for line in "${wanted[@]}"; do
+    IFS='|' read -r -a alternatives <<< "${line// /}"
+    found=false
+    for package in "${alternatives[@]}"; do
+        if installed "$package"; then
+            found=true
+            break
+        fi
+    done
+    $found || missing+=("${alternatives[0]}")
 done
 ((${#missing[@]})) || exit 0
 
