@@ -68,6 +68,12 @@ std::string tooShortForAStateReason(std::int64_t size)
            std::to_string(kLastLoadedPosition) + " bytes)";
 }
 
+std::string tooLargeForAStateReason(std::int64_t size)
+{
+    return "the file is " + std::to_string(size) + " bytes long, larger than any save state (at most " +
+           std::to_string(kMaxStateSize) + " bytes)";
+}
+
 std::string inUseReason(std::string_view whatWasNotDone)
 {
     return "another program is using the file (it holds a lock on it), so " + std::string(whatWasNotDone) +
@@ -78,6 +84,7 @@ LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milli
 {
     switch (file.lock(LockKind::Shared, lockWait)) {
     case LockOutcome::Locked:
+    case LockOutcome::NotSupported: // nobody else can lock it either
         break;
     case LockOutcome::InUse:
         return {{}, {}, FileError{path, inUseReason("nothing was read"), FileProblem::InUse}};
@@ -87,6 +94,8 @@ LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milli
     const std::int64_t size = file.size();
     if (size < kLastLoadedPosition)
         return {{}, {}, FileError{path, tooShortForAStateReason(size)}};
+    if (size > kMaxStateSize)
+        return {{}, {}, FileError{path, tooLargeForAStateReason(size)}};
 
     // The values, and as much of the experience fields and kill markers
     // (which end at kLastSavedPosition) as the file holds, in one read.

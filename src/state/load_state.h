@@ -31,8 +31,8 @@ struct LoadResult {
 /// Opens the file read-only, holds a shared lock while it reads (so that it
 /// never sees half of another program's save), reads the fields with one read
 /// of the bytes they span (and one more of the item storage), and closes it.
-/// The file is never created or changed. A missing, unreadable, too short or
-/// busy file is an error and nothing is loaded.
+/// The file is never created or changed. A missing, unreadable, busy, too
+/// short or too large file is an error and nothing is loaded.
 [[nodiscard]] LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait);
 
 /// The same, from a file that is already open (tests and fuzzing use this).
@@ -48,6 +48,15 @@ inline constexpr std::size_t kLoadedByteCount = kLastLoadedPosition - kCharacter
 /// The reason given for a file shorter than any save state: "the file is N
 /// bytes long, too short for a save state (at least 11161 bytes)".
 [[nodiscard]] std::string tooShortForAStateReason(std::int64_t size);
+
+/// The largest file taken for a save state: 64 MiB. A state of a 16-bit
+/// console is a few hundred kilobytes, in any emulator's container; a larger
+/// file is something else, and a save would copy all of it for its backup.
+inline constexpr std::int64_t kMaxStateSize = std::int64_t{64} * 1024 * 1024;
+
+/// The reason given for a file larger than kMaxStateSize: "the file is N
+/// bytes long, larger than any save state (at most 67108864 bytes)".
+[[nodiscard]] std::string tooLargeForAStateReason(std::int64_t size);
 
 /// The reason given when another program holds a lock on the file for the whole wait.
 [[nodiscard]] std::string inUseReason(std::string_view whatWasNotDone);

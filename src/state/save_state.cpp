@@ -8,6 +8,8 @@
 #include "signal_hold.h"
 #include "spell_list.h"
 #include "state_diff.h"
+#include "unlocked_change.h"
+#include "write_journal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,7 +128,17 @@ struct Region {
     std::vector<std::uint8_t> bytes;
 
     [[nodiscard]] bool changes() const { return old != bytes; }
+    [[nodiscard]] std::int64_t end() const { return offset + static_cast<std::int64_t>(bytes.size()); }
 };
+
+// What the record of the save says it will write.
+IntendedWrite intendedWrite(const std::vector<Region>& regions)
+{
+    IntendedWrite intended;
+    for (const Region& region : regions)
+        intended.spans.push_back({region.offset, region.bytes});
+    return intended;
+}
 
 // The regions of a list of writes, by offset, not yet read.
 std::vector<Region> regionsOf(std::vector<ByteWrite> writes)
@@ -173,15 +185,12 @@ std::string notWritten(const std::string& reason)
 
 // The size checks a save makes under its lock: the file must still be a
 // save state, and long enough for every write.
-std::optional<FileError> checkSize(std::int64_t size, std::int64_t required, const std::string& path,
-                                   std::optional<std::int64_t> exactSize)
+std::optional<FileError> checkSize(std::int64_t size, std::int64_t required, const std::string& path)
 {
-    if (exactSize && size != *exactSize) {
-        return FileError{path, notWritten("the file is " + std::to_string(size) + " bytes long, the backup " +
-                                          std::to_string(*exactSize) + "; only a file of the same length is restored")};
-    }
     if (size < kLastLoadedPosition)
         return FileError{path, notWritten(tooShortForAStateReason(size))};
+    if (size > kMaxStateSize)
+        return FileError{path, notWritten(tooLargeForAStateReason(size))};
     if (size >= required)
         return std::nullopt;
     const std::string length = "the file is " + std::to_string(size) + " bytes long";
@@ -207,8 +216,13 @@ FileError undoFailedWrite(ByteFile& file, const std::vector<Region>& regions, st
             undoError = file.lastError();
     }
     if (readsBackAsBefore(file, regions)) {
-        // Whatever the undo wrote must reach the disk as surely as a save would.
-        file.sync();
+        // Whatever the undo wrote must reach the disk as surely as a save
+        // would, or the disk may still hold part of the save.
+        if (!file.sync()) {
+            return FileError{path, reason + "; the old bytes were put back, but syncing them failed too (" +
+                                       file.lastError() + "), so the disk may still hold part of this save",
+                             FileProblem::Other, false};
+        }
         return FileError{path, reason + "; the file was left as it was"};
     }
     const std::string why = undoError.empty() ? "reading it back showed other bytes" : undoError;
@@ -218,7 +232,7 @@ FileError undoFailedWrite(ByteFile& file, const std::vector<Region>& regions, st
 
 SaveResult failed(FileError error)
 {
-    return {{}, std::move(error), std::nullopt, false};
+    return {{}, std::move(error), std::nullopt, false, false};
 }
 
 std::string diskMessage(const std::string& reason)
@@ -296,8 +310,12 @@ SavePlan planSave(const SaveRequest& request)
 SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path,
                         const SaveOptions& options)
 {
+    bool unlocked = false;
     switch (file.lock(LockKind::Exclusive, options.lockWait)) {
     case LockOutcome::Locked:
+        break;
+    case LockOutcome::NotSupported:
+        unlocked = true;
         break;
     case LockOutcome::InUse:
         return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
@@ -306,7 +324,8 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     }
     // Measured again under the lock: another program may have cut the file
     // since it was opened, and a write past its end would grow it.
-    if (std::optional<FileError> error = checkSize(file.size(), requiredFileSize(writes), path, options.exactSize))
+    const std::int64_t size = file.size();
+    if (std::optional<FileError> error = checkSize(size, requiredFileSize(writes), path))
         return failed(std::move(*error));
 
     if (options.expected) {
@@ -315,7 +334,7 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
             return failed({path, notWritten(file.lastError())});
         StateValues now = decodeLoadedBytes(loaded);
         if (!changedFields(*options.expected, now).empty())
-            return {{}, std::nullopt, std::move(now), false};
+            return {{}, std::nullopt, std::move(now), false, unlocked};
     }
 
     std::vector<Region> regions = regionsOf(writes);
@@ -325,26 +344,41 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     }
     layOver(regions, writes);
     if (std::ranges::none_of(regions, &Region::changes))
-        return {};
+        return {{}, std::nullopt, std::nullopt, false, unlocked};
 
-    if (options.backups) {
-        std::vector<std::uint8_t> whole(static_cast<std::size_t>(file.size()));
-        if (!file.readAt(0, whole))
-            return failed({path, notWritten(file.lastError())});
-        if (std::optional<FileError> refusal = options.backups->keep(path, whole))
-            return failed({path, notWritten(refusal->reason), FileProblem::BackupFailed});
-    }
-
+    // From the backup's first byte to the last sync: a signal in between
+    // would leave a temporary copy behind, or a region written and the next not.
     const SignalHold hold;
+    JournalStart started = options.backups ? beginWrite(*options.backups, file, path, intendedWrite(regions))
+                                           : JournalStart{};
+    if (started.error)
+        return failed({path, notWritten(started.error->reason), started.error->problem});
+    WriteJournal* journal = started.journal ? &*started.journal : nullptr;
+
     for (std::size_t done = 0; done < regions.size(); ++done) {
-        if (!file.writeAt(regions[done].offset, regions[done].bytes))
-            return failed(undoFailedWrite(file, regions, done, path, file.lastError()));
+        const Region& region = regions[done];
+        if (std::optional<FileError> cut = checkBeforeWrite(file, path, size, region.end(), done > 0)) {
+            if (journal)
+                journal->cancel(); // another program's file now; nothing to put back
+            return failed(std::move(*cut));
+        }
+        if (!file.writeAt(region.offset, region.bytes)) {
+            FileError error = undoFailedWrite(file, regions, done, path, file.lastError());
+            // Left as it was: nothing to put right at the next open.
+            if (journal && error.fileUnchanged)
+                journal->cancel();
+            return failed(std::move(error));
+        }
     }
+    // Should the sync fail, the record stays: the next open finds whether
+    // the file holds the whole save.
     if (!file.sync())
         return failed({path, diskMessage(file.lastError()), FileProblem::Other, false});
-    if (options.backups)
-        options.backups->prune(path);
-    return {{}, std::nullopt, std::nullopt, true};
+    if (journal)
+        journal->finish();
+    if (std::optional<FileError> changed = checkStillInPlace(file, path, size))
+        return failed(std::move(*changed));
+    return {{}, std::nullopt, std::nullopt, true, unlocked};
 }
 
 std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path)
@@ -375,13 +409,6 @@ SaveResult saveState(const std::string& path, const SaveRequest& request, const 
     if (!plan.ok())
         return {plan.refusals, std::nullopt, std::nullopt, false};
     return writeInPlace(path, plan.writes, options);
-}
-
-SaveResult restoreState(const std::string& path, std::span<const std::uint8_t> wholeFile, const SaveOptions& options)
-{
-    SaveOptions whole = options;
-    whole.exactSize = static_cast<std::int64_t>(wholeFile.size());
-    return writeInPlace(path, {{0, {wholeFile.begin(), wholeFile.end()}}}, whole);
 }
 
 bool planChangesBytes(const SavePlan& plan, std::span<const ByteSpan> bytesRead)
