@@ -407,9 +407,15 @@ void EditorWindow::onFileRestoreBackup()
     if (!maybeSaveChanges(tr("restoring a backup")))
         return;
     std::vector<BackupChoice> choices;
+    std::optional<quelmar::FileError> unusable;
     {
         BusyCursor busy;
-        choices = m_document->backups();
+        choices = m_document->backups(unusable);
+    }
+    if (unusable) {
+        unusable->path = currentFile().toStdString();
+        Messages::showFileError(this, tr("list the backups of"), *unusable);
+        return;
     }
     const std::optional<quelmar::BackupEntry> chosen = RestoreBackupDialog::choose(std::move(choices), this);
     if (!chosen)
@@ -494,6 +500,9 @@ bool EditorWindow::openFile(const QString& path)
     // clean-up of the path would miss.
     const QString absolutePath = QDir::current().absoluteFilePath(path);
     const bool otherFile = absolutePath != currentFile();
+    // A save to it that was killed half-way is put right before it is shown.
+    if (const QString repaired = m_document->repairInterruptedSave(absolutePath); !repaired.isEmpty())
+        Messages::showNotice(this, repaired, {});
     if (!loadIntoControls(absolutePath))
         return false;
     // What was asked for one file is not asked for the next.
@@ -575,7 +584,7 @@ bool EditorWindow::saveFile()
     // Show what the file now holds, read back through the same conversions.
     if (!loadIntoControls(currentFile()))
         return false;
-    noteSaved();
+    noteSaved(result.unlocked);
     return true;
 }
 
@@ -664,9 +673,10 @@ void EditorWindow::updateModified()
     setWindowModified(modified);
 }
 
-void EditorWindow::noteSaved()
+void EditorWindow::noteSaved(bool unlocked)
 {
     m_savedNoteShown = true;
+    m_savedUnlocked = unlocked;
     m_savedNoteTimer->start();
     updateTitle();
 }
@@ -682,6 +692,8 @@ void EditorWindow::updateTitle()
         title += tr(" (read-only)");
     if (m_document->changedOnDisk())
         title += tr(" (changed on disk)");
+    else if (m_savedNoteShown && m_savedUnlocked)
+        title += tr(" (saved without a lock: the file system keeps none)");
     else if (m_savedNoteShown)
         title += tr(" (saved)");
     setWindowTitle(title);

@@ -103,7 +103,7 @@ private:
     /// ("closing", "opening another file"); false when the user cancels or
     /// the save fails.
     bool maybeSaveChanges(const QString& whatNext);
-    void noteSaved();
+    void noteSaved(bool unlocked);
 
     TabStrip* m_tabStrip = nullptr;
     std::array<CharacterPage*, 2> m_characterPages{};
@@ -117,6 +117,7 @@ private:
     bool m_showingValues = false;
     // A short "(saved)" in the title after a save, gone with the next edit.
     bool m_savedNoteShown = false;
+    bool m_savedUnlocked = false; ///< the last save went ahead without a lock
     QTimer* m_savedNoteTimer = nullptr;
     bool m_placed = false;
 };
