@@ -3,6 +3,7 @@
 
 #include "save_repair.h"
 
+#include "checksum.h"
 #include "load_state.h"
 #include "signal_hold.h"
 #include "write_journal.h"
@@ -21,6 +22,7 @@ struct Comparison {
     bool allAfter = true;  ///< every byte as the write meant it
     bool allBefore = true; ///< every byte as before the write
     bool onlyThese = true; ///< every byte one or the other
+    std::uint64_t beforeChecksum = 0;
     std::string error;
 };
 
@@ -29,6 +31,7 @@ struct Comparison {
 Comparison compare(ByteFile& file, ByteFile& before, ByteFile* afterFile, const std::vector<ByteSpan>& spans)
 {
     Comparison result;
+    Checksum checksum;
     const std::int64_t size = before.size();
     const std::size_t pieceSize = static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, BackupFolder::kCopyPiece));
     std::vector<std::uint8_t> now(pieceSize);
@@ -49,6 +52,7 @@ Comparison compare(ByteFile& file, ByteFile& before, ByteFile* afterFile, const 
             result.error = "the copy from before it cannot be read: " + before.lastError();
             return result;
         }
+        checksum.add(piece(old));
         if (afterFile) {
             if (!afterFile->readAt(offset, piece(meant))) {
                 result.error = "the backup it restored cannot be read: " + afterFile->lastError();
@@ -71,6 +75,7 @@ Comparison compare(ByteFile& file, ByteFile& before, ByteFile* afterFile, const 
             result.onlyThese = result.onlyThese && (isOld || isMeant);
         }
     }
+    result.beforeChecksum = checksum.value();
     return result;
 }
 
@@ -124,6 +129,11 @@ SaveRepair repairFile(const BackupFolder& folder, const WriteRecord& record, con
         return failedRepair(statePath, compared.error);
     }
     const std::size_t number = static_cast<std::size_t>(before - entries.begin()) + 1;
+    // Compared with a damaged copy, the file would look changed by somebody
+    // else; and a damaged copy is never written back. Trying again cannot
+    // mend it: the user hears it once.
+    if (before->checksum && compared.beforeChecksum != *before->checksum)
+        return failedRepair(statePath, "the copy from before it " + BackupStore::damagedReason());
     if (compared.allAfter)
         return {RepairOutcome::WasWhole, number, std::nullopt};
     if (!compared.onlyThese)

@@ -31,7 +31,7 @@ enum class RepairOutcome : std::uint8_t {
     PutBack,      ///< the file held part of the write; it is as it was before the write again
     LeftChanged,  ///< the file holds other bytes; it was left as it is
     LeftReplaced, ///< another file has this name now; it was left as it is
-    Failed,       ///< it could not be looked at or put back (see error); the record stays
+    Failed,       ///< it could not be looked at or put back (see error); the record stays when trying again may help
 };
 
 struct SaveRepair {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace quelmar {
@@ -723,6 +724,45 @@ TEST(RestoreState, PutsBackTheExactBytesAndKeepsWhatItReplaces)
     ASSERT_TRUE(again.ok());
     EXPECT_FALSE(again.changedBytes);
     EXPECT_EQ(listed(store, scratch.state).size(), 2U);
+}
+
+// However long the file, a restore reads and writes it in pieces: memory for
+// a few of them, never for the file (let alone the several copies it once took).
+TEST(RestoreState, NeedsMemoryForAFewPiecesWhateverTheFilesLength)
+{
+    Scratch scratch;
+    BackupStore store(scratch.root);
+    constexpr std::int64_t kLength = std::int64_t{48} << 20;
+    {
+        std::ofstream out(scratch.state, std::ios::binary | std::ios::app);
+        const std::vector<char> piece(1 << 20, 0x5A);
+        for (std::int64_t written = fixture::kSampleSize; written < kLength; written += 1 << 20)
+            out.write(piece.data(), static_cast<std::streamsize>(std::min<std::int64_t>(1 << 20, kLength - written)));
+    }
+    OpenedFile opened = openByteFile(scratch.state, OpenMode::ReadOnly);
+    ASSERT_FALSE(store.keep(scratch.state, *opened.file).has_value());
+    opened.file.reset();
+    std::filesystem::resize_file(scratch.state, kLength); // no change of length...
+    {
+        std::fstream out(scratch.state, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(kLength - 1);
+        out.put(0x11); // ...but of its last byte
+    }
+    const BackupEntry backup = listed(store, scratch.state).front();
+
+    EXPECT_EXIT(
+        {
+            rusage before{};
+            ::getrusage(RUSAGE_SELF, &before);
+            const SaveResult result = restoreState(scratch.state, store, backup);
+            rusage after{};
+            ::getrusage(RUSAGE_SELF, &after);
+            const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+            std::fprintf(stderr, "grew by %ld KiB\n", grownKiB);
+            std::_Exit(result.ok() && result.changedBytes && grownKiB < 16 * 1024 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::filesystem::file_size(scratch.state), static_cast<std::uintmax_t>(kLength));
 }
 
 struct RestoreRefusalCase {
