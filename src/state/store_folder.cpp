@@ -89,12 +89,26 @@ std::string unsafeFolderReason(const struct stat& info, const std::string& path,
     return {};
 }
 
-// Opens a folder below `parentFd` without following a link. -1 with errno set.
+// Opens a folder below `parentFd` without following a link. A folder on the
+// way may let the user pass without letting them read it (a home folder of
+// mode 0711), so it is opened as a place only (O_PATH): enough to check it
+// and to look up the next name. -1 with errno set.
 int openFolderAt(int parentFd, const std::string& name)
 {
     int fd = -1;
     do {
-        fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::openat(parentFd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A descriptor of a folder that can be read and synced, from one that only
+// names its place. -1 with errno set.
+int readableFolder(int placeFd)
+{
+    int fd = -1;
+    do {
+        fd = ::openat(placeFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -111,7 +125,7 @@ public:
     // Opens and checks "/": answers the problem, or empty.
     std::string start()
     {
-        const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return systemMessage(errno);
         m_open.emplace_back(fd, "/");
@@ -143,11 +157,15 @@ public:
         return check(fd, path, inStore);
     }
 
-    // Hands over the top folder, under the name given.
-    StoreFolder release(std::string path)
+    // Hands over the top folder, readable, under the name given; the
+    // problem goes to `problem` when it cannot be read.
+    StoreFolder release(std::string path, std::string& problem)
     {
-        const int fd = m_open.back().first;
-        m_open.pop_back();
+        const int fd = readableFolder(topFd());
+        if (fd < 0) {
+            problem = systemMessage(errno);
+            return {};
+        }
         return {fd, std::move(path)};
     }
 
@@ -240,7 +258,11 @@ FolderOpening openStoreFolder(const std::string& storeRoot, const std::string& b
             if (made == 0) {
                 // The new folder's name must reach the disk before anything
                 // is kept in it, or a power cut can take it and all it holds.
-                if (const int synced = syncStoreFolder(disk, walk.topFd()); synced != 0) {
+                const int parent = readableFolder(walk.topFd());
+                const int synced = parent < 0 ? errno : syncStoreFolder(disk, parent);
+                if (parent >= 0)
+                    ::close(parent);
+                if (synced != 0) {
                     opening.problem = systemMessage(synced);
                     return opening;
                 }
@@ -286,7 +308,7 @@ FolderOpening openStoreFolder(const std::string& storeRoot, const std::string& b
     }
     // Named as configured, not as the links on the way resolved, so that a
     // backup's path reads the same as the store's folder.
-    opening.folder = walk.release(below.empty() ? storeRoot : storeRoot + "/" + below);
+    opening.folder = walk.release(below.empty() ? storeRoot : storeRoot + "/" + below, opening.problem);
     return opening;
 }
 
