@@ -107,6 +107,8 @@ std::string BackupStore::folderFor(const std::string& statePath) const
 
 FileError BackupStore::keepFailure(const std::string& statePath, const std::string& problem) const
 {
+    if (m_root.empty())
+        return {statePath, "cannot keep a backup: " + problem, FileProblem::BackupFailed};
     return {statePath, "cannot keep a backup in " + folderFor(statePath) + ": " + problem, FileProblem::BackupFailed};
 }
 
@@ -119,7 +121,7 @@ BackupFolder::Opening BackupStore::openFolder(const std::string& statePath, Fold
                                               FolderAccess access) const
 {
     if (m_root.empty())
-        return {std::nullopt, false, "there is no home folder to keep backups in"};
+        return {std::nullopt, false, "there is no home folder to keep it in"};
     const std::string resolved = resolvedStatePath(statePath);
     BackupFolder::Opening opening =
         BackupFolder::open(m_root, backupFolderName(resolved), creation, access, *m_disk, kDefaultLockWait);

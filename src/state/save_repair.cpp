@@ -84,25 +84,32 @@ SaveRepair failedRepair(const std::string& statePath, const std::string& reason)
     return {RepairOutcome::Failed, 0, FileError{statePath, reason, FileProblem::Other, false}};
 }
 
-// Looks at the file the record is about, under its lock. `keepRecord` tells
-// whether trying again later could do better.
-SaveRepair repairFile(const BackupFolder& folder, const WriteRecord& record, const std::string& statePath,
-                      std::chrono::milliseconds lockWait, bool& keepRecord)
+// Opens the save state for writing and takes its lock, as a save does; a
+// failure, when it cannot, for the record about it to tell.
+std::optional<SaveRepair> lockState(OpenedFile& opened, const std::string& statePath,
+                                    std::chrono::milliseconds lockWait)
 {
-    keepRecord = true;
-    OpenedFile opened = openByteFile(statePath, OpenMode::ReadWrite);
+    opened = openByteFile(statePath, OpenMode::ReadWrite);
     if (!opened.file)
         return failedRepair(statePath, opened.error);
-    ByteFile& file = *opened.file;
-    switch (file.lock(LockKind::Exclusive, lockWait)) {
+    switch (opened.file->lock(LockKind::Exclusive, lockWait)) {
     case LockOutcome::Locked:
     case LockOutcome::NotSupported:
-        break;
+        return std::nullopt;
     case LockOutcome::InUse:
-        return {RepairOutcome::Failed, 0, FileError{statePath, inUseReason("it could not be looked at"), FileProblem::InUse}};
+        return SaveRepair{RepairOutcome::Failed, 0,
+                          FileError{statePath, inUseReason("it could not be looked at"), FileProblem::InUse}};
     case LockOutcome::Failed:
-        return failedRepair(statePath, file.lastError());
+        break;
     }
+    return failedRepair(statePath, opened.file->lastError());
+}
+
+// Looks at the file the record is about, open and locked. `keepRecord` tells
+// whether trying again later could do better.
+SaveRepair repairFile(const BackupFolder& folder, const WriteRecord& record, ByteFile& file,
+                      const std::string& statePath, bool& keepRecord)
+{
     keepRecord = false;
     const std::optional<FileIdentity> identity = file.identity();
     if (!identity || identity->device != record.file.device || identity->inode != record.file.inode)
@@ -175,12 +182,17 @@ SaveRepair repairInterruptedSave(const BackupStore& store, const std::string& st
         if (!look.folder || look.folder->namesStartingWith(BackupFolder::kRecordPrefix).empty())
             return {};
     }
+    // The file's lock first, then the folder's: the order a save takes them
+    // in, so that a save and a repair at the same moment never wait for each
+    // other.
+    struct stat now {};
+    const bool exists = ::stat(statePath.c_str(), &now) == 0;
+    OpenedFile state;
+    const std::optional<SaveRepair> notLocked = exists ? lockState(state, statePath, lockWait) : std::nullopt;
     const BackupFolder::Opening opening = store.openFolder(statePath, FolderCreation::Never, FolderAccess::Write);
     if (!opening.folder)
         return {};
     const BackupFolder& folder = *opening.folder;
-    struct stat now {};
-    const bool exists = ::stat(statePath.c_str(), &now) == 0;
 
     SaveRepair told;
     for (const std::string& name : folder.namesStartingWith(BackupFolder::kRecordPrefix)) {
@@ -194,9 +206,10 @@ SaveRepair repairInterruptedSave(const BackupStore& store, const std::string& st
         }
         const bool sameFile = exists && static_cast<std::uint64_t>(now.st_dev) == record->file.device &&
                               static_cast<std::uint64_t>(now.st_ino) == record->file.inode;
-        bool keepRecord = false;
-        SaveRepair repair = sameFile ? repairFile(folder, *record, statePath, lockWait, keepRecord)
-                                     : SaveRepair{RepairOutcome::LeftReplaced, 0, std::nullopt};
+        bool keepRecord = sameFile && notLocked.has_value();
+        SaveRepair repair = !sameFile  ? SaveRepair{RepairOutcome::LeftReplaced, 0, std::nullopt}
+                            : notLocked ? *notLocked
+                                        : repairFile(folder, *record, *state.file, statePath, keepRecord);
         if (repair.outcome == RepairOutcome::LeftReplaced)
             repair.backupNumber = numberOf(folder, record->beforeBackup);
         if (!keepRecord)
