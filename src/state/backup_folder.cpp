@@ -29,10 +29,17 @@ std::string systemMessage(int error)
     return std::system_category().message(error);
 }
 
+// A name in a folder and, when the file system tells it with the name, what
+// kind of file it is (DT_REG, DT_LNK, ...; DT_UNKNOWN when it does not).
+struct FolderName {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+};
+
 // Every name in an open folder, read through a descriptor of its own.
-std::vector<std::string> namesIn(int folderFd)
+std::vector<FolderName> namesIn(int folderFd)
 {
-    std::vector<std::string> names;
+    std::vector<FolderName> names;
     const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return names;
@@ -44,10 +51,20 @@ std::vector<std::string> namesIn(int folderFd)
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
-            names.emplace_back(name);
+            names.push_back({std::string(name), entry->d_type});
     }
     ::closedir(dir);
     return names;
+}
+
+// Whether a name is a regular file (not a link, a folder or anything else):
+// told by the listing where it can, asked of the system where it cannot.
+bool isRegularFile(int folderFd, const FolderName& entry)
+{
+    if (entry.type != DT_UNKNOWN)
+        return entry.type == DT_REG;
+    struct stat info {};
+    return ::fstatat(folderFd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
 // One copy on its way to the disk. Until it has its final name, giving up
@@ -138,10 +155,10 @@ private:
 };
 
 // Numbers are compared within one folder only; this one is one above all.
-std::uint64_t nextSequence(const std::vector<std::string>& names)
+std::uint64_t nextSequence(const std::vector<FolderName>& names)
 {
     std::uint64_t highest = 0;
-    for (const std::string& name : names) {
+    for (const auto& [name, type] : names) {
         if (const std::optional<BackupName> parsed = parseBackupFileName(name))
             highest = std::max(highest, parsed->sequence);
     }
@@ -189,27 +206,48 @@ std::string BackupFolder::pathOf(const std::string& name) const
     return m_folder.path() + "/" + name;
 }
 
-std::vector<BackupEntry> BackupFolder::entries() const
+namespace {
+
+std::vector<BackupEntry> entriesOf(const BackupFolder& folder, const std::vector<FolderName>& names)
 {
     std::vector<BackupEntry> entries;
-    for (const std::string& name : namesIn(m_folder.fd())) {
-        const std::optional<BackupName> parsed = parseBackupFileName(name);
+    for (const FolderName& entry : names) {
+        const std::optional<BackupName> parsed = parseBackupFileName(entry.name);
         // Only regular files: a link or a folder of that name is not ours.
-        struct stat info {};
-        if (!parsed || ::fstatat(m_folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode))
+        if (!parsed || !isRegularFile(folder.folder().fd(), entry))
             continue;
-        entries.push_back({pathOf(name), parsed->taken, name, parsed->sequence, parsed->checksum});
+        entries.push_back({folder.pathOf(entry.name), parsed->taken, entry.name, parsed->sequence, parsed->checksum});
     }
     std::ranges::sort(entries, isNewerBackup);
     return entries;
 }
 
+std::vector<std::string> startingWith(const std::vector<FolderName>& names, std::string_view prefix)
+{
+    std::vector<std::string> found;
+    for (const auto& [name, type] : names) {
+        if (name.starts_with(prefix))
+            found.push_back(name);
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<BackupEntry> BackupFolder::entries() const
+{
+    return entriesOf(*this, namesIn(m_folder.fd()));
+}
+
 std::vector<std::string> BackupFolder::namesStartingWith(std::string_view prefix) const
 {
-    std::vector<std::string> names = namesIn(m_folder.fd());
-    std::erase_if(names, [&](const std::string& name) { return !name.starts_with(prefix); });
-    return names;
+    return startingWith(namesIn(m_folder.fd()), prefix);
+}
+
+bool BackupFolder::has(const std::string& name) const
+{
+    struct stat info {};
+    return ::fstatat(m_folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::string BackupFolder::keep(ByteFile& source, std::chrono::system_clock::time_point taken, bool syncName,
@@ -263,11 +301,16 @@ bool BackupFolder::remove(const std::string& name) const
     return ::unlinkat(m_folder.fd(), name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
-void BackupFolder::prune(std::size_t keepCount, const std::set<std::string>& spared) const
+void BackupFolder::prune(std::size_t keepCount, const SparedBackups& spared) const
 {
-    const std::vector<BackupEntry> all = entries();
+    // One look at the folder serves for the backups, the records and the
+    // temporary files alike.
+    const std::vector<FolderName> names = namesIn(m_folder.fd());
+    const std::vector<std::string> records = startingWith(names, kRecordPrefix);
+    const std::set<std::string> needed = records.empty() || !spared ? std::set<std::string>() : spared(records);
+    const std::vector<BackupEntry> all = entriesOf(*this, names);
     for (std::size_t i = keepCount; i < all.size(); ++i) {
-        if (!spared.contains(all[i].name))
+        if (!needed.contains(all[i].name))
             remove(all[i].name);
     }
     // Every copy in progress holds the folder's lock, so under it a temporary
@@ -276,7 +319,7 @@ void BackupFolder::prune(std::size_t keepCount, const std::set<std::string>& spa
     // another program's copy.
     if (!m_lockHeld)
         return;
-    for (const std::string& name : namesStartingWith(kTemporaryPrefix))
+    for (const std::string& name : startingWith(names, kTemporaryPrefix))
         remove(name);
 }
 

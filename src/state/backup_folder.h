@@ -12,6 +12,7 @@
 #include "store_folder.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -66,6 +67,8 @@ public:
     [[nodiscard]] std::vector<BackupEntry> entries() const;
     /// Names that begin with `prefix`, in no order.
     [[nodiscard]] std::vector<std::string> namesStartingWith(std::string_view prefix) const;
+    /// Whether the folder holds a file (of any kind) of that name.
+    [[nodiscard]] bool has(const std::string& name) const;
 
     /// Copies the whole of `source` (source.size() bytes, read in pieces) into
     /// a new backup stamped `taken`, numbered one above the highest in the
@@ -83,9 +86,13 @@ public:
     /// Removes a name; true when it is gone.
     bool remove(const std::string& name) const;
 
-    /// Removes all but the `keepCount` newest backups, except those named in
-    /// `spared`, and the temporary files of copies that never finished.
-    void prune(std::size_t keepCount, const std::set<std::string>& spared) const;
+    /// Which backups the records of saves in progress (given by name) still
+    /// need; only asked when the folder holds any.
+    using SparedBackups = std::function<std::set<std::string>(const std::vector<std::string>& records)>;
+
+    /// Removes all but the `keepCount` newest backups, except those `spared`
+    /// names, and the temporary files of copies that never finished.
+    void prune(std::size_t keepCount, const SparedBackups& spared) const;
 
 private:
     BackupFolder(StoreFolder folder, BackupDisk& disk, bool lockHeld)
@@ -101,6 +108,7 @@ struct BackupFolder::Opening {
     std::optional<BackupFolder> folder; ///< set when it could be opened
     bool missing = false;               ///< it does not exist (only without creation)
     std::string problem;                ///< why it cannot be used
+    std::string statePath;              ///< the save state's resolved path, when opened for one
 };
 
 /// Reads the whole of a file into memory, at most `limit` bytes; empty with

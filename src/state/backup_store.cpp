@@ -121,12 +121,13 @@ BackupFolder::Opening BackupStore::openFolder(const std::string& statePath, Fold
                                               FolderAccess access) const
 {
     if (m_root.empty())
-        return {std::nullopt, false, "there is no home folder to keep it in"};
+        return {std::nullopt, false, "there is no home folder to keep it in", {}};
     const std::string resolved = resolvedStatePath(statePath);
     BackupFolder::Opening opening =
         BackupFolder::open(m_root, backupFolderName(resolved), creation, access, *m_disk, kDefaultLockWait);
     if (opening.folder && creation == FolderCreation::AsNeeded)
         writeOwnerNote(*opening.folder, resolved);
+    opening.statePath = resolved;
     return opening;
 }
 
@@ -169,8 +170,12 @@ void BackupStore::prune(const std::string& statePath, std::size_t keepCount)
     if (m_root.empty())
         return;
     const BackupFolder::Opening opening = openFolder(statePath, FolderCreation::Never, FolderAccess::Write);
-    if (opening.folder)
-        opening.folder->prune(keepCount, backupsNeededByRecords(*opening.folder));
+    if (opening.folder) {
+        const BackupFolder& folder = *opening.folder;
+        folder.prune(keepCount, [&](const std::vector<std::string>& records) {
+            return backupsNeededByRecords(folder, records);
+        });
+    }
 }
 
 OpenedFile BackupStore::open(const BackupEntry& entry) const

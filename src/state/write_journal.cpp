@@ -196,7 +196,10 @@ void WriteJournal::removeRecord()
 void WriteJournal::finish()
 {
     removeRecord();
-    m_folder.prune(BackupStore::kKept, backupsNeededByRecords(m_folder));
+    const BackupFolder& folder = m_folder;
+    folder.prune(BackupStore::kKept, [&](const std::vector<std::string>& records) {
+        return backupsNeededByRecords(folder, records);
+    });
 }
 
 void WriteJournal::cancel()
@@ -219,8 +222,7 @@ JournalStart beginWrite(BackupStore& store, ByteFile& file, const std::string& s
     const std::optional<FileIdentity> identity = file.identity();
     const std::string recordName = identity ? WriteRecord::nameFor(*identity) : std::string();
     if (identity) {
-        const std::vector<std::string> records = folder.namesStartingWith(recordName);
-        if (std::ranges::find(records, recordName) != records.end()) {
+        if (folder.has(recordName)) {
             return {std::nullopt,
                     FileError{statePath,
                               "an earlier save to this file was interrupted and has not been looked at yet, so "
@@ -236,7 +238,7 @@ JournalStart beginWrite(BackupStore& store, ByteFile& file, const std::string& s
     if (!identity)
         return {WriteJournal(std::move(folder), std::move(before), {}, -1), std::nullopt};
 
-    WriteRecord record{resolvedStatePath(statePath), *identity, before.name, intended};
+    WriteRecord record{opening.statePath, *identity, before.name, intended};
     record.file.size = file.size();
     int fd = -1;
     int error = folder.disk().createNew(folder.folder().fd(), recordName, fd);
@@ -267,10 +269,10 @@ std::optional<WriteRecord> readRecord(const BackupFolder& folder, const std::str
     return WriteRecord::parse(smallFileText(folder, name));
 }
 
-std::set<std::string> backupsNeededByRecords(const BackupFolder& folder)
+std::set<std::string> backupsNeededByRecords(const BackupFolder& folder, const std::vector<std::string>& records)
 {
     std::set<std::string> needed;
-    for (const std::string& name : folder.namesStartingWith(BackupFolder::kRecordPrefix)) {
+    for (const std::string& name : records) {
         if (const std::optional<WriteRecord> record = readRecord(folder, name)) {
             needed.insert(record->beforeBackup);
             if (!record->intended.fromBackup.empty())

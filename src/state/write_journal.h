@@ -102,8 +102,10 @@ struct JournalStart {
 /// is not a whole record.
 [[nodiscard]] std::optional<WriteRecord> readRecord(const BackupFolder& folder, const std::string& name);
 
-/// The backups that the records in a folder name, which pruning spares.
-[[nodiscard]] std::set<std::string> backupsNeededByRecords(const BackupFolder& folder);
+/// The backups that the records of that name in a folder need, which
+/// pruning spares (see BackupFolder::prune).
+[[nodiscard]] std::set<std::string> backupsNeededByRecords(const BackupFolder& folder,
+                                                           const std::vector<std::string>& records);
 
 /// Whether a record's write is still under way in some program (which holds
 /// the record's lock), as opposed to one that was killed.
