@@ -18,19 +18,24 @@ constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
 constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ULL;
 constexpr std::size_t kStripe = 32;
 
-// The hash is defined on little-endian words, whatever the machine's order.
+// The hash is defined on little-endian words, whatever the machine's order;
+// a plain load on the machines this runs on, a byte swap elsewhere.
 std::uint64_t read64(const std::uint8_t* bytes)
 {
     std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i)
-        word = word << 8 | bytes[i];
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
     return word;
 }
 
 std::uint32_t read32(const std::uint8_t* bytes)
 {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap32(word);
+    return word;
 }
 
 std::uint64_t round(std::uint64_t lane, std::uint64_t input)
@@ -45,10 +50,21 @@ std::uint64_t merge(std::uint64_t hash, std::uint64_t lane)
     return hash * kPrime1 + kPrime4;
 }
 
-void consumeStripe(std::array<std::uint64_t, 4>& lanes, const std::uint8_t* stripe)
+// Every whole stripe of `bytes`, the four lanes kept in registers; what is
+// left over (under a stripe) is answered.
+std::span<const std::uint8_t> consumeStripes(std::array<std::uint64_t, 4>& lanes, std::span<const std::uint8_t> bytes)
 {
-    for (std::size_t lane = 0; lane < lanes.size(); ++lane)
-        lanes[lane] = round(lanes[lane], read64(stripe + 8 * lane));
+    std::uint64_t v1 = lanes[0], v2 = lanes[1], v3 = lanes[2], v4 = lanes[3];
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size() / kStripe * kStripe;
+    for (; at < end; at += kStripe) {
+        v1 = round(v1, read64(at));
+        v2 = round(v2, read64(at + 8));
+        v3 = round(v3, read64(at + 16));
+        v4 = round(v4, read64(at + 24));
+    }
+    lanes = {v1, v2, v3, v4};
+    return bytes.subspan(static_cast<std::size_t>(end - bytes.data()));
 }
 
 } // namespace
@@ -63,13 +79,10 @@ void Checksum::add(std::span<const std::uint8_t> bytes)
         bytes = bytes.subspan(taken);
         if (m_pendingSize < kStripe)
             return;
-        consumeStripe(m_lanes, m_pending.data());
+        consumeStripes(m_lanes, m_pending);
         m_pendingSize = 0;
     }
-    while (bytes.size() >= kStripe) {
-        consumeStripe(m_lanes, bytes.data());
-        bytes = bytes.subspan(kStripe);
-    }
+    bytes = consumeStripes(m_lanes, bytes);
     std::memcpy(m_pending.data(), bytes.data(), bytes.size());
     m_pendingSize = bytes.size();
 }

@@ -343,15 +343,10 @@ int syncStoreFolder(BackupDisk& disk, int folderFd)
     return error == EINVAL || error == ENOTSUP ? 0 : error;
 }
 
-FolderLock::FolderLock(const StoreFolder& folder, std::chrono::milliseconds wait)
+FolderLock::FolderLock(const StoreFolder& folder, std::chrono::milliseconds wait) : m_fd(folder.fd())
 {
-    // A descriptor of its own: flock belongs to the open file, and the lock
-    // must be let go of however the folder's own descriptor is used.
-    m_fd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0) {
-        m_acquired = true; // nothing to lock with; as without locks
-        return;
-    }
+    // On the folder's own descriptor: closing it lets go of the lock too,
+    // and a second open of the folder in this program waits like any other.
     const auto giveUp = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
@@ -372,8 +367,8 @@ FolderLock::FolderLock(const StoreFolder& folder, std::chrono::milliseconds wait
 
 FolderLock::~FolderLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // lets go of the lock
+    if (m_held)
+        ::flock(m_fd, LOCK_UN);
 }
 
 } // namespace quelmar

@@ -79,8 +79,9 @@ struct FolderOpening {
 [[nodiscard]] int syncStoreFolder(BackupDisk& disk, int folderFd);
 
 /// A lock on a store folder against other programs keeping backups in it at
-/// the same moment, held while it lives. Where the file system keeps no
-/// locks, nothing is held, as before there were any.
+/// the same moment, held while it lives (and no longer than the folder stays
+/// open). Where the file system keeps no locks, nothing is held, as before
+/// there were any.
 class FolderLock {
 public:
     /// Waits up to `wait` for another holder.
