@@ -6,7 +6,7 @@
 #
 # Usage: bench/core.sh [BUILD_DIR] [REPETITIONS]   (defaults: build-bench, 60)
 #
-# A save waits for the disk (fdatasync, and fsync for a backup), which makes
+# A save waits for the disk (fdatasync, and fsync for a backup and its record), which makes
 # single timings scatter by tens of percent; many repetitions and the median
 # keep the ratios steady. Extra arguments after REPETITIONS go to core-bench
 # (e.g. --benchmark_filter=Save).
@@ -33,7 +33,7 @@ awk -F, '
     function ratio(label, core, floor, target) {
         if (!((core, "median") in value) || !((floor, "median") in value))
             return
-        printf "%-42s = %.3g%s\n", label, value[core, "median"] / value[floor, "median"], target == "" ? "" : "  (target " target ")"
+        printf "%-48s = %.3g%s\n", label, value[core, "median"] / value[floor, "median"], target == "" ? "" : "  (target " target ")"
     }
     END {
         count = split("floorLoad coreLoad coreLoadSystemCalls floorSave/every_option:0 coreSave/every_option:0 " \
@@ -54,7 +54,7 @@ awk -F, '
         ratio("load, its system calls alone / floor", "coreLoadSystemCalls", "floorLoad", "")
         ratio("save: core / floor", "coreSave/every_option:0", "floorSave/every_option:0", 1.2)
         ratio("save, every option on: core / floor", "coreSave/every_option:1", "floorSave/every_option:1", 1.2)
-        ratio("save with a backup: core / floor", "coreSaveWithBackup", "floorSaveWithBackup", "")
+        ratio("save with a backup and its record: core / floor", "coreSaveWithBackup", "floorSaveWithBackup", 1.3)
         ratio("conversions alone (no file) / save floor", "corePlanSave/every_option:0", "floorSave/every_option:0", "")
         ratio("RetroArch rzip load: core / floor", "coreLoadRzip", "floorLoadRzip", "")
         ratio("RetroArch rzip save: core / floor", "coreSaveRzip", "floorSaveRzip", "")

@@ -7,11 +7,14 @@
 // absolute times do not.
 //
 // A save reads each region it writes, writes it in one piece and syncs
-// it to the disk; with a backup store it first copies the whole file. The
-// floors do exactly those system calls and nothing else, so the ratio shows
-// what the core adds: the lock, measuring the file again, holding off the
-// termination signals, the conversions and, for backups, the bookkeeping of
-// the store (its folder, names and pruning).
+// it to the disk; with a backup store it first copies the whole file and
+// writes the record of the save beside it (what lets the next open put a
+// killed save right), and removes the record after the sync. The floors do
+// exactly those system calls and nothing else, so the ratio shows what the
+// core adds: the locks, measuring the file again, holding off signals, the
+// conversions and, for backups, the bookkeeping of the store (walking to its
+// folder and checking each folder on the way, numbering, the checksum, the
+// checks that the file is still the one written, and pruning).
 //
 // Every save changes the file: each iteration writes the gold the previous
 // one did not, because a save that would change no byte is skipped before
@@ -215,11 +218,13 @@ std::array<std::vector<ByteSpan>, 2> floorRegions(bool everyOption)
     return regions;
 }
 
-// A backup that no crash can leave half written, and nothing more: read the
-// whole file, write it to a new file beside where it will stay, sync it,
-// rename it (over the previous copy, which stands in for the store's
-// pruning of one old backup), sync the folder.
-bool floorCopy(int fd, std::vector<std::uint8_t>& whole)
+// A backup that no crash can leave half written, and the record that lets
+// the next open put a killed save right, and nothing more: read the whole
+// file, write it to a new file beside where it will stay, sync it, rename it
+// (over the previous copy, which stands in for the store's pruning of one old
+// backup); write the record (as long as the core's: the regions' new bytes
+// in hex and a few lines), sync it; sync the folder once for both names.
+bool floorCopyAndRecord(int fd, std::vector<std::uint8_t>& whole, std::span<const std::uint8_t> record)
 {
     const std::string& folder = benchFolder().floorCopies();
     const std::string temporary = folder + "/copy.tmp";
@@ -232,18 +237,26 @@ bool floorCopy(int fd, std::vector<std::uint8_t>& whole)
     ok = ok && ::fsync(copy) == 0;
     ok = ::close(copy) == 0 && ok;
     ok = ok && ::rename(temporary.c_str(), (folder + "/copy").c_str()) == 0;
+    const int note = ::open((folder + "/record").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ok = ok && note >= 0 && ::write(note, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    ok = ok && ::fsync(note) == 0;
+    if (note >= 0)
+        ok = ::close(note) == 0 && ok;
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ok = ok && dir >= 0 && ::fsync(dir) == 0;
     if (dir >= 0)
         ::close(dir);
-    if (!ok)
+    if (!ok) {
         ::unlink(temporary.c_str());
+        ::unlink((folder + "/record").c_str());
+    }
     return ok;
 }
 
 // What no save can leave out: one open, one read and one write of each
-// region, the sync, the close; with `whole`, the backup floor between the
-// reads and the writes, where the core keeps its copy.
+// region, the sync, the close; with `whole`, the backup and record floor
+// between the reads and the writes, where the core keeps its copy, and the
+// record's removal after the sync.
 bool floorSaveOnce(const std::string& path, const std::vector<ByteSpan>& regions, std::vector<std::uint8_t>& scratch,
                    std::vector<std::uint8_t>* whole)
 {
@@ -253,11 +266,19 @@ bool floorSaveOnce(const std::string& path, const std::vector<ByteSpan>& regions
         scratch.resize(region.bytes.size());
         ok = ok && readWhole(fd, scratch, region.offset);
     }
-    if (whole)
-        ok = ok && floorCopy(fd, *whole);
+    if (whole) {
+        // Two hex digits a byte, and the record's other lines.
+        std::size_t recordSize = 300;
+        for (const ByteSpan& region : regions)
+            recordSize += 2 * region.bytes.size() + 30;
+        const std::vector<std::uint8_t> record(recordSize, 'a');
+        ok = ok && floorCopyAndRecord(fd, *whole, record);
+    }
     for (const ByteSpan& region : regions)
         ok = ok && writeWhole(fd, region.bytes, region.offset);
     ok = ok && ::fdatasync(fd) == 0;
+    if (whole)
+        ok = ::unlink((benchFolder().floorCopies() + "/record").c_str()) == 0 && ok;
     return ::close(fd) == 0 && ok;
 }
 

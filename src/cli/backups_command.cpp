@@ -4,6 +4,8 @@
 #include "backups_command.h"
 
 #include "file_messages.h"
+#include "json_text.h"
+#include "shown_name.h"
 #include "usage_text.h"
 #include "state/formats/state_decoder.h"
 #include "state/load_state.h"
@@ -20,26 +22,6 @@ namespace {
 // A line shows this many changes; the rest are counted.
 constexpr std::size_t kChangesPerLine = 3;
 
-// Paths may hold quotes, backslashes and control characters; field names
-// and times never do.
-std::string jsonString(std::string_view text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            quoted += escaped;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
-
 std::string changeText(const FieldChange& change)
 {
     return change.field->name + " " + std::to_string(change.from) + " -> " + std::to_string(change.to);
@@ -48,7 +30,7 @@ std::string changeText(const FieldChange& change)
 std::string changesText(const ListedBackup& backup)
 {
     if (!backup.problem.empty())
-        return "cannot be read: " + backup.problem;
+        return "cannot be read: " + shownText(backup.problem);
     if (backup.changes.empty())
         return "same values as the file";
     std::string text;
@@ -84,13 +66,19 @@ std::string localIsoTime(std::chrono::system_clock::time_point time)
     std::tm local{};
     if (!::localtime_r(&seconds, &local))
         return "?";
-    char text[40];
+    char text[48];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    // strftime's %z has no colon ("+0100"); ISO 8601's extended form has one.
+    // strftime's %z has no colon ("+0100"); ISO 8601's extended form has
+    // one. A zone whose offset has seconds (local mean time in the zone
+    // database) shows them, "+00:00:30", or the time would name another
+    // instant than the one meant.
     const long offset = local.tm_gmtoff;
-    const long minutes = (offset < 0 ? -offset : offset) / 60;
-    std::snprintf(text + length, sizeof text - length, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60,
-                  minutes % 60);
+    const long magnitude = offset < 0 ? -offset : offset;
+    int at = static_cast<int>(length);
+    at += std::snprintf(text + at, sizeof text - static_cast<std::size_t>(at), "%c%02ld:%02ld", offset < 0 ? '-' : '+',
+                        magnitude / 3600, magnitude / 60 % 60);
+    if (magnitude % 60 != 0)
+        std::snprintf(text + at, sizeof text - static_cast<std::size_t>(at), ":%02ld", magnitude % 60);
     return text;
 }
 
@@ -134,27 +122,36 @@ std::string backupsAsJson(const std::vector<ListedBackup>& backups)
 
 ExitStatus runBackups(const CommandLine& command, std::ostream& out, std::ostream& err)
 {
+    if (!repairBeforeUse(command.path, err))
+        return ExitStatus::FileError;
     const LoadResult loaded = loadState(command.path);
     if (!loaded.ok()) {
         reportFileError(*loaded.error, err);
         return ExitStatus::FileError;
     }
     const BackupStore store(BackupStore::defaultRoot());
+    const BackupListing listing = store.list(command.path);
+    // A folder that is not safe lists nothing: whatever is in it may have
+    // been planted there.
+    if (listing.error) {
+        reportFileError(*listing.error, err);
+        return ExitStatus::FileError;
+    }
     std::vector<ListedBackup> backups;
-    for (const BackupEntry& entry : store.list(command.path))
+    for (const BackupEntry& entry : listing.entries)
         backups.push_back(describe(store, entry, loaded.values));
 
     if (command.json)
         out << backupsAsJson(backups);
     else if (backups.empty())
-        out << "No backups of " << command.path << " yet.\n";
+        out << "No backups of " << shownPath(command.path) << " yet.\n";
     else
         out << backupsAsText(backups);
 
     ExitStatus status = ExitStatus::Success;
     for (const ListedBackup& backup : backups) {
         if (!backup.problem.empty()) {
-            err << kProgramName << ": " << backup.entry.path << ": " << backup.problem << "\n";
+            err << kProgramName << ": " << shownPath(backup.entry.path) << ": " << shownText(backup.problem) << "\n";
             status = ExitStatus::FileError;
         }
     }

@@ -93,7 +93,9 @@ std::string readRestoreOption(std::string_view arg, CommandLine& command)
     const std::size_t equals = arg.find('=');
     if (arg.substr(0, equals) != "--from")
         return "restore has no option " + quoted(arg) + "; it takes --from=N";
-    const std::string_view number = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
+    std::string_view number = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
+    while (number.size() > 1 && number.front() == '0')
+        number.remove_prefix(1);
     const bool isNumber = !number.empty() && number.size() <= 6 &&
                           std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
     if (!isNumber || std::stoul(std::string(number)) == 0)
@@ -173,7 +175,14 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         return refused(std::string(verb) + (command.action == Action::Diff ? " needs two FILEs" : " needs a FILE"));
     command.path = std::string(positionals[1]);
 
+    bool fromGiven = false;
     for (const std::string_view option : options) {
+        // Two backups named at once: neither is taken for the other.
+        if (command.action == Action::Restore && option.substr(0, option.find('=')) == "--from") {
+            if (fromGiven)
+                return refused("--from is given twice; restore puts back one backup");
+            fromGiven = true;
+        }
         std::string error = command.action == Action::Set       ? readSetOption(option, command)
                             : command.action == Action::Restore ? readRestoreOption(option, command)
                                                                 : readJsonOption(verb, option, command);

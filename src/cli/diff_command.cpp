@@ -45,6 +45,11 @@ ExitStatus runDiff(const CommandLine& command, std::ostream& out, std::ostream& 
     std::vector<LoadResult> loaded;
     bool allLoaded = true;
     for (const std::string& path : command.paths) {
+        if (!repairBeforeUse(path, err)) {
+            loaded.emplace_back();
+            allLoaded = false;
+            continue;
+        }
         loaded.push_back(loadState(path));
         if (const std::optional<FileError>& error = loaded.back().error) {
             reportFileError(*error, err);

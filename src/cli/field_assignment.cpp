@@ -83,7 +83,12 @@ std::optional<std::int64_t> strictWholeNumber(std::string_view text)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty() || text.size() > kMaxDigits)
+    if (text.empty())
+        return std::nullopt;
+    // Leading zeros add nothing, however many there are: "000000000000000000000000042" is 42.
+    while (text.size() > 1 && text.front() == '0')
+        text.remove_prefix(1);
+    if (text.size() > kMaxDigits)
         return std::nullopt;
     std::int64_t value = 0;
     for (const char c : text) {

@@ -5,8 +5,9 @@
 
 #include "backups_command.h"
 #include "file_messages.h"
+#include "shown_name.h"
 #include "usage_text.h"
-#include "state/save_state.h"
+#include "state/restore_state.h"
 
 #include <ostream>
 
@@ -14,33 +15,43 @@ namespace quelmar::cli {
 
 ExitStatus runRestore(const CommandLine& command, std::ostream& out, std::ostream& err)
 {
+    if (!repairBeforeUse(command.path, err))
+        return ExitStatus::FileError;
     std::optional<BackupStore> store = userBackupStore(command.path, err);
     if (!store)
         return ExitStatus::FileError;
-    const std::vector<BackupEntry> backups = store->list(command.path);
+    BackupListing listing = store->list(command.path);
+    if (listing.error) {
+        listing.error->reason += "; nothing was written";
+        reportFileError(*listing.error, err);
+        return ExitStatus::FileError;
+    }
+    const std::vector<BackupEntry>& backups = listing.entries;
     if (command.backupNumber > backups.size()) {
-        err << kProgramName << ": " << command.path << ": "
+        err << kProgramName << ": " << shownPath(command.path) << ": "
             << (backups.empty() ? std::string("there are no backups of this file")
                                 : "there are only " + std::to_string(backups.size()) + " backups of this file")
             << "; nothing was written\n";
         return ExitStatus::FileError;
     }
     const BackupEntry& chosen = backups[command.backupNumber - 1];
-    const BackupBytes bytes = store->read(chosen);
-    if (!bytes.ok()) {
-        reportFileError(*bytes.error, err);
-        return ExitStatus::FileError;
-    }
-    SaveOptions options;
-    options.backups = &*store;
-    const SaveResult restored = restoreState(command.path, bytes.bytes, options);
+    const SaveResult restored = restoreState(command.path, *store, chosen);
+    warnIfUnlocked(restored, command.path, err);
     if (restored.error) {
         reportFileError(*restored.error, err);
         return ExitStatus::FileError;
     }
-    out << command.path << ": " << (restored.changedBytes ? "restored" : "already held")
-        << " the backup of " << localIsoTime(chosen.taken)
-        << (restored.changedBytes ? "; what it replaced is now backup 1\n" : "; nothing was written\n");
+    const std::string done = shownPath(command.path) + ": " + (restored.changedBytes ? "restored" : "already held") +
+                             " the backup of " + localIsoTime(chosen.taken) +
+                             (restored.changedBytes ? "; what it replaced is now backup 1" : "; nothing was written");
+    out << done << "\n" << std::flush;
+    // A script that sees the run fail may run it again, and restoring the
+    // newest backup again would undo this restore: it must hear that the
+    // restore itself was done.
+    if (!out) {
+        err << kProgramName << ": cannot write the output; what was done: " << done << "\n";
+        return ExitStatus::FileError;
+    }
     return ExitStatus::Success;
 }
 

@@ -32,6 +32,10 @@ ExitStatus runSet(const CommandLine& command, std::ostream& err)
             err << kProgramName << ": " << error << "\n";
         return ExitStatus::UsageError;
     }
+    // A save killed half-way is put right first, so this one starts from
+    // the file as it was before that one.
+    if (!repairBeforeUse(command.path, err))
+        return ExitStatus::FileError;
     // One open, locked, for the checks and the writes alike, so the file
     // checked is the file written. The core refuses a file too short to be
     // a save state, even when the bytes being set would happen to fit.
@@ -48,6 +52,7 @@ ExitStatus runSet(const CommandLine& command, std::ostream& err)
         err << kProgramName << ": " << refusal << "\n";
     if (!saved.refusals.empty())
         return ExitStatus::UsageError;
+    warnIfUnlocked(saved, command.path, err);
     if (saved.error) {
         reportFileError(*saved.error, err);
         return ExitStatus::FileError;

@@ -5,6 +5,7 @@
 
 #include "file_messages.h"
 #include "json_text.h"
+#include "shown_name.h"
 #include "state/load_state.h"
 #include "state/spell_list.h"
 
@@ -63,7 +64,7 @@ std::string filesAsText(std::span<const ShownFile> files)
     for (const ShownFile& file : files) {
         if (!text.empty())
             text += "\n";
-        text += "==> " + file.path + " <==\n" + valuesAsText(file);
+        text += "==> " + shownPath(file.path) + " <==\n" + valuesAsText(file);
     }
     return text;
 }
@@ -88,6 +89,10 @@ ExitStatus runShow(const CommandLine& command, std::ostream& out, std::ostream& 
     std::vector<ShownFile> files;
     bool allLoaded = true;
     for (const std::string& path : command.paths) {
+        if (!repairBeforeUse(path, err)) {
+            allLoaded = false;
+            continue;
+        }
         LoadResult loaded = loadState(path);
         if (!loaded.ok()) {
             reportFileError(*loaded.error, err);

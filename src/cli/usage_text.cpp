@@ -72,7 +72,8 @@ compressed the same way, and renamed over it.
 Before changing a file, set and restore keep a copy of it in
 $XDG_DATA_HOME/quelmar-editor/backups (by default
 ~/.local/share/quelmar-editor/backups), one folder per save state, the 20
-newest of each.
+newest of each, with a record of the save: a save or restore killed half-way
+is put right by the next command that opens the file.
 
 Exit status: 0 done, 1 the file or a backup could not be read or written (the
 message says whether the file was left as it was), 2 the command line was

@@ -15,10 +15,16 @@ namespace {
 
 class SystemBackupDisk final : public BackupDisk {
 public:
-    int createNew(const std::string& path, int& fd) override
+    int makeFolder(int parentFd, const std::string& name) override
+    {
+        return ::mkdirat(parentFd, name.c_str(), S_IRWXU) == 0 ? 0 : errno;
+    }
+
+    int createNew(int folderFd, const std::string& name, int& fd) override
     {
         do {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+            fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
         } while (fd < 0 && errno == EINTR);
         return fd < 0 ? errno : 0;
     }
@@ -35,18 +41,18 @@ public:
 
     int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : errno; }
 
-    int renameNoReplace(const std::string& from, const std::string& to) override
+    int renameNoReplace(int folderFd, const std::string& from, const std::string& to) override
     {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
             return 0;
         if (errno != EINVAL && errno != ENOSYS)
             return errno;
         // Some file systems cannot rename without replacing; a hard link
         // refuses an existing name just the same, and the temporary name is
         // then let go.
-        if (::link(from.c_str(), to.c_str()) != 0)
+        if (::linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) != 0)
             return errno;
-        ::unlink(from.c_str());
+        ::unlinkat(folderFd, from.c_str(), 0);
         return 0;
     }
 };

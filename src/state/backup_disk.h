@@ -5,9 +5,11 @@
 //
 // The backup store writes through this small interface rather than straight
 // to the system so that tests can run the disk full half-way through a copy,
-// make a sync or the final rename fail, and check that nothing is left
-// behind. Every call answers like the system does: 0 when it worked, else the
-// errno value of its failure.
+// make a sync or the final rename fail, see which folder is synced after
+// which new folder, and check that nothing is left behind. Every call works
+// relative to an open folder, never through a path that a symbolic link
+// could redirect, and answers like the system does: 0 when it worked, else
+// the errno value of its failure.
 #pragma once
 
 #include <cstddef>
@@ -21,17 +23,21 @@ class BackupDisk {
 public:
     virtual ~BackupDisk() = default;
 
-    /// Creates a file that must not exist yet (readable and writable by the
-    /// user only) and opens it for writing; the descriptor goes to `fd`.
-    virtual int createNew(const std::string& path, int& fd) = 0;
+    /// Makes the folder `name` inside the open folder `parentFd`, readable,
+    /// writable and searchable by the user only.
+    virtual int makeFolder(int parentFd, const std::string& name) = 0;
+    /// Creates the file `name` inside the open folder `folderFd`, which must
+    /// not exist yet (a link of that name counts), readable and writable by
+    /// the user only, and opens it for writing; the descriptor goes to `fd`.
+    virtual int createNew(int folderFd, const std::string& name, int& fd) = 0;
     /// Writes some of `bytes` at the end of an open file; how many goes to
     /// `written`, which may be fewer than asked when the disk fills up.
     virtual int write(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) = 0;
     /// Flushes an open file or folder to the disk.
     virtual int sync(int fd) = 0;
-    /// Gives `from` the name `to`; EEXIST when `to` already exists, which is
-    /// never replaced.
-    virtual int renameNoReplace(const std::string& from, const std::string& to) = 0;
+    /// Gives `from` the name `to`, both inside the open folder `folderFd`;
+    /// EEXIST when `to` already exists, which is never replaced.
+    virtual int renameNoReplace(int folderFd, const std::string& from, const std::string& to) = 0;
 };
 
 /// The real system.

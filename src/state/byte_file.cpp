@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -75,7 +76,7 @@ public:
     LockOutcome lock(LockKind kind, std::chrono::milliseconds wait) override
     {
         const LockOutcome outcome = lockDescriptor(m_fd, kind, wait, m_error);
-        if (outcome != LockOutcome::Locked)
+        if (outcome != LockOutcome::Locked && outcome != LockOutcome::NotSupported)
             return outcome;
         struct stat info {};
         if (::fstat(m_fd, &info) != 0) {
@@ -83,7 +84,18 @@ public:
             return LockOutcome::Failed;
         }
         m_size = static_cast<std::int64_t>(info.st_size);
-        return LockOutcome::Locked;
+        return outcome;
+    }
+
+    std::optional<FileIdentity> identity() override
+    {
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0) {
+            m_error = systemMessage(errno);
+            return std::nullopt;
+        }
+        return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                            static_cast<std::int64_t>(info.st_size)};
     }
 
     bool sync() override
@@ -124,33 +136,87 @@ private:
 
 } // namespace
 
+namespace {
+
+// The answers of a file system that keeps no locks of this kind.
+bool locksUnsupported(int error)
+{
+    return error == EINVAL || error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+enum class Attempt : std::uint8_t { Taken, Busy, Unsupported, Failed };
+
+// One try at both locks, the one taken first kept when the other is busy:
+// the caller retries, and a holder of either lock waits for nobody else.
+Attempt tryOfdLock(int fd, LockKind kind, int& failure)
+{
+    struct flock request {};
+    request.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
+    request.l_whence = SEEK_SET; // l_start 0, l_len 0: the whole file, however long
+    while (::fcntl(fd, F_OFD_SETLK, &request) != 0) {
+        failure = errno;
+        if (failure == EINTR)
+            continue;
+        if (locksUnsupported(failure))
+            return Attempt::Unsupported;
+        return failure == EAGAIN || failure == EACCES ? Attempt::Busy : Attempt::Failed;
+    }
+    return Attempt::Taken;
+}
+
+Attempt tryFlock(int fd, LockKind kind, int& failure)
+{
+    while (::flock(fd, (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        failure = errno;
+        if (failure == EINTR)
+            continue;
+        if (locksUnsupported(failure))
+            return Attempt::Unsupported;
+        return failure == EWOULDBLOCK ? Attempt::Busy : Attempt::Failed;
+    }
+    return Attempt::Taken;
+}
+
+} // namespace
+
 LockOutcome lockDescriptor(int fd, LockKind kind, std::chrono::milliseconds wait, std::string& error)
 {
     // An open-file-description lock belongs to this descriptor, not to the
     // process: two saves in one program exclude each other too, and closing
-    // some other descriptor of the same file does not drop it.
-    struct flock request {};
-    request.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
-    request.l_whence = SEEK_SET; // l_start 0, l_len 0: the whole file, however long
+    // some other descriptor of the same file does not drop it. Programs that
+    // lock with flock() instead never see it (Linux keeps the two apart), so
+    // that lock is taken as well; each holder of either kind is waited for.
     const auto giveUp = std::chrono::steady_clock::now() + wait;
-    while (::fcntl(fd, F_OFD_SETLK, &request) != 0) {
-        const int failure = errno;
-        if (failure == EINTR)
-            continue;
-        if (failure == EINVAL || failure == ENOLCK || failure == EOPNOTSUPP) {
-            // The file system keeps no locks (some network and FUSE ones):
-            // editing stays possible, as it was before locks.
-            return LockOutcome::Locked;
+    bool ofdDone = false;
+    bool ofdSupported = true;
+    for (;;) {
+        int failure = 0;
+        if (!ofdDone) {
+            const Attempt ofd = tryOfdLock(fd, kind, failure);
+            ofdDone = ofd == Attempt::Taken || ofd == Attempt::Unsupported;
+            ofdSupported = ofd != Attempt::Unsupported;
+            if (ofd == Attempt::Failed) {
+                error = systemMessage(failure);
+                return LockOutcome::Failed;
+            }
         }
-        if (failure != EAGAIN && failure != EACCES) {
-            error = systemMessage(failure);
-            return LockOutcome::Failed;
+        if (ofdDone) {
+            const Attempt bsd = tryFlock(fd, kind, failure);
+            if (bsd == Attempt::Taken)
+                return LockOutcome::Locked;
+            if (bsd == Attempt::Unsupported)
+                return ofdSupported ? LockOutcome::Locked : LockOutcome::NotSupported;
+            if (bsd == Attempt::Failed) {
+                error = systemMessage(failure);
+                return LockOutcome::Failed;
+            }
         }
+        // The caller closes the file when it gives up, which lets go of
+        // whichever lock was taken.
         if (std::chrono::steady_clock::now() >= giveUp)
             return LockOutcome::InUse;
         std::this_thread::sleep_for(kLockRetry);
     }
-    return LockOutcome::Locked;
 }
 
 OpenedFile openByteFile(const std::string& path, OpenMode mode)
@@ -164,7 +230,11 @@ OpenedFile openByteFile(const std::string& path, OpenMode mode)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return {nullptr, systemMessage(errno)};
+    return adoptDescriptor(fd);
+}
 
+OpenedFile adoptDescriptor(int fd)
+{
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -27,6 +28,16 @@ enum class LockOutcome : std::uint8_t {
     Locked,
     InUse,  ///< another program held a lock for the whole wait
     Failed, ///< the system refused for another reason (see lastError)
+    /// The file system keeps no locks of either kind (some network and FUSE
+    /// ones): the caller goes ahead unlocked, and says so.
+    NotSupported,
+};
+
+/// Which file an open descriptor reaches, and how long it is now.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
 };
 
 /// How long a load or a save waits for another program's lock: long enough
@@ -56,6 +67,9 @@ public:
         (void)wait;
         return LockOutcome::Locked;
     }
+    /// The file's device, inode and length as the system sees them now
+    /// (fstat); nothing for files that live in memory, or when asking fails.
+    [[nodiscard]] virtual std::optional<FileIdentity> identity() { return std::nullopt; }
     /// Forces the written bytes to the disk (fdatasync); false on failure.
     virtual bool sync() { return true; }
     /// Closes the file and reports what the system says about it; a late
@@ -80,11 +94,17 @@ struct OpenedFile {
 };
 
 /// Takes a lock on the whole of an open file, waiting up to `wait` for
-/// another holder; the system's reason goes to `error` on failure. A file
-/// system that keeps no locks counts as locked. ByteFile::lock uses this.
+/// another holder; the system's reason goes to `error` on failure. Two locks
+/// are taken, so that every other program that locks at all sees them: an
+/// open-file-description lock (fcntl) and a BSD lock (flock). A file system
+/// that keeps neither answers NotSupported. ByteFile::lock uses this.
 [[nodiscard]] LockOutcome lockDescriptor(int fd, LockKind kind, std::chrono::milliseconds wait, std::string& error);
 
 /// Opens an existing regular file; never creates one.
 [[nodiscard]] OpenedFile openByteFile(const std::string& path, OpenMode mode);
+
+/// Takes over a descriptor already opened (and checked) elsewhere, such as a
+/// backup opened through its folder; it must name a regular file.
+[[nodiscard]] OpenedFile adoptDescriptor(int fd);
 
 } // namespace quelmar

@@ -44,6 +44,7 @@ std::optional<FileError> lockShared(ByteFile& file, const std::string& path, std
 {
     switch (file.lock(LockKind::Shared, lockWait)) {
     case LockOutcome::Locked:
+    case LockOutcome::NotSupported: // nobody else can lock it either
         return std::nullopt;
     case LockOutcome::InUse:
         return FileError{path, inUseReason("nothing was read"), FileProblem::InUse};
@@ -109,9 +110,9 @@ LoadResult loadFromMemory(const DecodedState& state)
 DecodeResult readAndDecode(ByteFile& file, const std::string& path, std::int64_t size,
                            std::optional<FileError>& error)
 {
-    if (size > static_cast<std::int64_t>(kMaxStateSize)) {
+    if (size > static_cast<std::int64_t>(kMaxDecodedSize)) {
         error = FileError{path, "the file is " + std::to_string(size) + " bytes long, more than any save state (" +
-                                    std::to_string(kMaxStateSize / (1024 * 1024)) + " MiB)"};
+                                    std::to_string(kMaxDecodedSize / (1024 * 1024)) + " MiB)"};
         return {};
     }
     std::vector<std::uint8_t> whole;
@@ -157,6 +158,12 @@ std::string tooShortForAStateReason(std::int64_t size)
            std::to_string(kLastLoadedPosition) + " bytes)";
 }
 
+std::string tooLargeForAStateReason(std::int64_t size)
+{
+    return "the file is " + std::to_string(size) + " bytes long, larger than any save state (at most " +
+           std::to_string(kMaxStateSize) + " bytes)";
+}
+
 std::string inUseReason(std::string_view whatWasNotDone)
 {
     return "another program is using the file (it holds a lock on it), so " + std::string(whatWasNotDone) +
@@ -168,6 +175,8 @@ LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milli
     if (std::optional<FileError> error = lockShared(file, path, lockWait))
         return failed(std::move(*error));
     const std::int64_t size = file.size();
+    if (size > kMaxStateSize)
+        return failed({path, tooLargeForAStateReason(size)});
     std::vector<std::uint8_t> head;
     if (std::optional<FileError> error =
             readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))

@@ -38,7 +38,7 @@ struct LoadResult {
 /// is read with one read of the bytes the fields span and one more of the
 /// item storage, after a look at its first bytes; any other format is read
 /// whole and its game memory found in it. The file is never created or
-/// changed. A missing, unreadable, too short, busy, damaged or unsupported
+/// changed. A missing, unreadable, too short, too large, busy, damaged or unsupported
 /// file is an error, whose reason says what the file is, and nothing is loaded.
 [[nodiscard]] LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait);
 
@@ -72,6 +72,15 @@ inline constexpr std::size_t kLoadedByteCount = kLoadedEnd - kCharacterAddress;
 /// The reason given for a file shorter than any save state: "the file is N
 /// bytes long, too short for a save state (at least 11161 bytes)".
 [[nodiscard]] std::string tooShortForAStateReason(std::int64_t size);
+
+/// The largest file taken for a save state: 64 MiB. A state of a 16-bit
+/// console is a few hundred kilobytes, in any emulator's container; a larger
+/// file is something else, and a save would copy all of it for its backup.
+inline constexpr std::int64_t kMaxStateSize = std::int64_t{64} * 1024 * 1024;
+
+/// The reason given for a file larger than kMaxStateSize: "the file is N
+/// bytes long, larger than any save state (at most 67108864 bytes)".
+[[nodiscard]] std::string tooLargeForAStateReason(std::int64_t size);
 
 /// The reason given when another program holds a lock on the file for the whole wait.
 [[nodiscard]] std::string inUseReason(std::string_view whatWasNotDone);

@@ -9,6 +9,8 @@
 #include "spell_list.h"
 #include "state_diff.h"
 #include "state_writer.h"
+#include "unlocked_change.h"
+#include "write_journal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +129,17 @@ struct Region {
     std::vector<std::uint8_t> bytes;
 
     [[nodiscard]] bool changes() const { return old != bytes; }
+    [[nodiscard]] std::int64_t end() const { return offset + static_cast<std::int64_t>(bytes.size()); }
 };
+
+// What the record of the save says it will write.
+IntendedWrite intendedWrite(const std::vector<Region>& regions)
+{
+    IntendedWrite intended;
+    for (const Region& region : regions)
+        intended.spans.push_back({region.offset, region.bytes});
+    return intended;
+}
 
 // The regions of a list of writes, by offset, not yet read.
 std::vector<Region> regionsOf(std::vector<ByteWrite> writes)
@@ -184,6 +196,8 @@ std::optional<FileError> checkSize(std::int64_t size, std::int64_t required, con
     }
     if (size < memoryOffset + kLoadedEnd)
         return FileError{path, notWritten(tooShortForAStateReason(size))};
+    if (size > kMaxStateSize)
+        return FileError{path, notWritten(tooLargeForAStateReason(size))};
     if (size >= required)
         return std::nullopt;
     const std::string length = "the file is " + std::to_string(size) + " bytes long";
@@ -210,10 +224,12 @@ FileError undoFailedWrite(ByteFile& file, const std::vector<Region>& regions, st
     }
     if (readsBackAsBefore(file, regions)) {
         // Whatever the undo wrote must reach the disk as surely as a save
-        // would; until it has, the disk may still hold part of this save.
+        // would, or the disk may still hold part of the save.
         if (!file.sync()) {
-            return FileError{path, reason + "; the old bytes were put back but may not have reached the disk (" +
-                                       file.lastError() + ")", FileProblem::Other, false};
+            return FileError{path, reason + "; the old bytes were put back, but syncing them failed too (" +
+                                       file.lastError() + "), so they may not have reached the disk, which may "
+                                                          "still hold part of this save",
+                             FileProblem::Other, false};
         }
         return FileError{path, reason + "; the file was left as it was"};
     }
@@ -224,7 +240,7 @@ FileError undoFailedWrite(ByteFile& file, const std::vector<Region>& regions, st
 
 SaveResult failed(FileError error)
 {
-    return {{}, std::move(error), std::nullopt, false};
+    return {{}, std::move(error), std::nullopt, false, false};
 }
 
 std::string diskMessage(const std::string& reason)
@@ -302,8 +318,12 @@ SavePlan planSave(const SaveRequest& request)
 SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path,
                         const SaveOptions& options)
 {
+    bool unlocked = false;
     switch (file.lock(LockKind::Exclusive, options.lockWait)) {
     case LockOutcome::Locked:
+        break;
+    case LockOutcome::NotSupported:
+        unlocked = true;
         break;
     case LockOutcome::InUse:
         return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
@@ -312,8 +332,9 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     }
     // Measured again under the lock: another program may have cut the file
     // since it was opened, and a write past its end would grow it.
+    const std::int64_t size = file.size();
     if (std::optional<FileError> error =
-            checkSize(file.size(), requiredFileSize(writes), path, options.exactSize, options.memoryOffset))
+            checkSize(size, requiredFileSize(writes), path, options.exactSize, options.memoryOffset))
         return failed(std::move(*error));
 
     if (options.expected) {
@@ -322,7 +343,7 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
             return failed({path, notWritten(file.lastError())});
         StateValues now = decodeLoadedBytes(loaded);
         if (!changedFields(*options.expected, now).empty())
-            return {{}, std::nullopt, std::move(now), false};
+            return {{}, std::nullopt, std::move(now), false, unlocked};
     }
 
     std::vector<Region> regions = regionsOf(writes);
@@ -332,26 +353,41 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     }
     layOver(regions, writes);
     if (std::ranges::none_of(regions, &Region::changes))
-        return {};
+        return {{}, std::nullopt, std::nullopt, false, unlocked};
 
-    if (options.backups) {
-        std::vector<std::uint8_t> whole(static_cast<std::size_t>(file.size()));
-        if (!file.readAt(0, whole))
-            return failed({path, notWritten(file.lastError())});
-        if (std::optional<FileError> refusal = options.backups->keep(path, whole))
-            return failed({path, notWritten(refusal->reason), FileProblem::BackupFailed});
-    }
-
+    // From the backup's first byte to the last sync: a signal in between
+    // would leave a temporary copy behind, or a region written and the next not.
     const SignalHold hold;
+    JournalStart started = options.backups ? beginWrite(*options.backups, file, path, intendedWrite(regions))
+                                           : JournalStart{};
+    if (started.error)
+        return failed({path, notWritten(started.error->reason), started.error->problem});
+    WriteJournal* journal = started.journal ? &*started.journal : nullptr;
+
     for (std::size_t done = 0; done < regions.size(); ++done) {
-        if (!file.writeAt(regions[done].offset, regions[done].bytes))
-            return failed(undoFailedWrite(file, regions, done, path, file.lastError()));
+        const Region& region = regions[done];
+        if (std::optional<FileError> cut = checkBeforeWrite(file, path, size, region.end(), done > 0)) {
+            if (journal)
+                journal->cancel(); // another program's file now; nothing to put back
+            return failed(std::move(*cut));
+        }
+        if (!file.writeAt(region.offset, region.bytes)) {
+            FileError error = undoFailedWrite(file, regions, done, path, file.lastError());
+            // Left as it was: nothing to put right at the next open.
+            if (journal && error.fileUnchanged)
+                journal->cancel();
+            return failed(std::move(error));
+        }
     }
+    // Should the sync fail, the record stays: the next open finds whether
+    // the file holds the whole save.
     if (!file.sync())
         return failed({path, diskMessage(file.lastError()), FileProblem::Other, false});
-    if (options.backups)
-        options.backups->prune(path);
-    return {{}, std::nullopt, std::nullopt, true};
+    if (journal)
+        journal->finish();
+    if (std::optional<FileError> changed = checkStillInPlace(file, path, size))
+        return failed(std::move(*changed));
+    return {{}, std::nullopt, std::nullopt, true, unlocked};
 }
 
 std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path)
@@ -395,8 +431,12 @@ SaveResult writeLocked(const std::string& path, const SaveOptions& options, Writ
         OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
         if (!opened.file)
             return failed({path, notWritten(opened.error)});
+        bool unlocked = false;
         switch (opened.file->lock(LockKind::Exclusive, options.lockWait)) {
         case LockOutcome::Locked:
+            break;
+        case LockOutcome::NotSupported: // the file system keeps no locks: said, not refused
+            unlocked = true;
             break;
         case LockOutcome::InUse:
             return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
@@ -405,7 +445,9 @@ SaveResult writeLocked(const std::string& path, const SaveOptions& options, Writ
         }
         if (!opened.file->isNamedBy(path))
             continue;
-        return closeAfter(*opened.file, write(*opened.file), path);
+        SaveResult result = write(*opened.file);
+        result.unlocked = result.unlocked || unlocked;
+        return closeAfter(*opened.file, std::move(result), path);
     }
     return failed({path, notWritten("another program replaced the file again each time it was locked")});
 }
@@ -426,12 +468,6 @@ SaveResult saveState(const std::string& path, const SaveRequest& request, const 
         return {plan.refusals, std::nullopt, std::nullopt, false};
     return writeLocked(path, options,
                        [&](ByteFile& file) { return writeIntoLockedState(file, path, plan.writes, options); });
-}
-
-SaveResult restoreState(const std::string& path, std::span<const std::uint8_t> wholeFile, const SaveOptions& options)
-{
-    return writeLocked(path, options,
-                       [&](ByteFile& file) { return restoreIntoLockedState(file, path, wholeFile, options); });
 }
 
 bool planChangesBytes(const SavePlan& plan, std::span<const ByteSpan> bytesRead)

@@ -9,14 +9,18 @@
 // the game memory is written:
 // - where the game memory lies uncompressed at a fixed place (ZSNES, plain
 //   RetroArch, Snes9x and mednafen states), in place: the bytes about to be
-//   overwritten are read, and each region of nearby fields is written with
-//   one system call while the termination signals wait; if a write fails,
-//   the old bytes go back, so a save never leaves half its values behind;
+//   overwritten are read, the whole file is kept as a backup together with
+//   a record of the write (write_journal.h), and each region of nearby
+//   fields is written with one system call while signals wait; if a write
+//   fails, the old bytes go back, and if the program is killed half-way,
+//   the next open puts the backup back (save_repair.h), so a save never
+//   leaves half its values behind;
 // - in a compressed file, whole: the file is decoded, the values laid over
 //   its game memory, and the same container with the same compression
 //   written beside it, synced and renamed over it (file_replacement.h).
-// Either way the save is on the disk before it counts as done, and nothing
-// outside the field map is changed.
+// Either way the save is on the disk before it counts as done, the file is
+// checked to be still the one written, and nothing outside the field map is
+// changed.
 #pragma once
 
 #include "backup_store.h"
@@ -99,10 +103,12 @@ struct SaveOptions {
     /// the slot again meanwhile) is not written: see SaveResult::changedOnDisk.
     const StateValues* expected = nullptr;
     /// Where to keep a copy of the whole file, read under the save's lock
-    /// after every check, before its first byte changes; a copy that cannot
-    /// be kept refuses the save (FileProblem::BackupFailed). Only a save that
-    /// changes at least one byte keeps one; after it, the oldest copies
-    /// beyond BackupStore::kKept go. None when null.
+    /// after every check, before its first byte changes, and the record that
+    /// lets the next open put it back should the save be killed half-way; a
+    /// copy that cannot be kept refuses the save (FileProblem::BackupFailed).
+    /// Only a save that changes at least one byte keeps one; after it, the
+    /// oldest copies beyond BackupStore::kKept go. None when null: then a
+    /// kill between two regions' writes can leave the first written alone.
     BackupStore* backups = nullptr;
     /// Refuses a file of any other length: a restore puts a whole file back.
     std::optional<std::int64_t> exactSize;
@@ -120,6 +126,10 @@ struct SaveResult {
     std::optional<StateValues> changedOnDisk;
     /// Whether the file's bytes changed: false when it already held every value.
     bool changedBytes = false;
+    /// The file system keeps no locks, so the save went ahead without one:
+    /// another program could have written at the same moment. The caller
+    /// tells the user.
+    bool unlocked = false;
 
     [[nodiscard]] bool ok() const { return refusals.empty() && !error.has_value() && !changedOnDisk.has_value(); }
 };
@@ -132,14 +142,21 @@ struct SaveResult {
 /// nearby bytes (a region: the party's and the battle's values are one, the
 /// item storage another), so that no kill can leave a region half written:
 /// - takes an exclusive lock on the file (waiting up to options.lockWait),
-///   then measures the file again and refuses one that is too short;
+///   then measures the file again and refuses one that is too short or
+///   larger than any save state (kMaxStateSize);
 /// - reads each region as the file holds it now and lays the new bytes over
 ///   it, so the bytes between fields are written back as they are;
-/// - holds off the termination signals from the first write until the
-///   writes are synced to the disk, or undone after a failed write;
+/// - holds off signals from the backup until the writes are synced to the
+///   disk, or undone after a failed write;
+/// - with options.backups, keeps the backup and the record of the write
+///   before the first write, and lets the record go after the sync;
+/// - refuses to write past the end of a file cut short meanwhile by a
+///   program that takes no lock;
 /// - undoes a failed write by putting back the bytes read under the lock,
-///   then reads the regions back and syncs them, to say truthfully whether
-///   the file is as it was.
+///   syncs, then reads the regions back to say truthfully whether the file
+///   is as it was;
+/// - after the sync, checks that the path still names the file written, as
+///   long as it was (see unlocked_change.h).
 /// Does not close the file.
 [[nodiscard]] SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes,
                                       const std::string& path, const SaveOptions& options = {});
@@ -163,13 +180,6 @@ struct SaveResult {
 /// editor can edit is refused with a reason that says what it is.
 [[nodiscard]] SaveResult saveState(const std::string& path, const SaveRequest& request,
                                    const SaveOptions& options = {});
-
-/// Writes `wholeFile` (a backup's bytes) back into the existing file at
-/// `path` through the same locked, synced, all-or-nothing write as a save:
-/// in place when neither the file nor the backup is compressed (then the
-/// file must be exactly as long as the bytes), else by replacing the file.
-[[nodiscard]] SaveResult restoreState(const std::string& path, std::span<const std::uint8_t> wholeFile,
-                                      const SaveOptions& options = {});
 
 /// Whether a plan would change any of the bytes a load read. A write that
 /// reaches beyond them counts as a change.

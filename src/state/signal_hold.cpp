@@ -8,6 +8,17 @@
 
 namespace quelmar {
 
+sigset_t heldSignals()
+{
+    sigset_t signals;
+    sigfillset(&signals);
+    // Raised by the program's own fault: blocked, the kernel kills it anyway
+    // (or, for SIGTRAP, a debugger would stop seeing it).
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS})
+        sigdelset(&signals, fault);
+    return signals;
+}
+
 sigset_t terminationSignals()
 {
     sigset_t signals;
@@ -19,7 +30,8 @@ sigset_t terminationSignals()
 
 SignalHold::SignalHold()
 {
-    const sigset_t signals = terminationSignals();
+    // SIGKILL and SIGSTOP are in the set too; the system leaves them out.
+    const sigset_t signals = heldSignals();
     pthread_sigmask(SIG_BLOCK, &signals, &m_previous);
 }
 

@@ -69,6 +69,7 @@ std::optional<FileError> copyStateFile(const std::string& from, const std::strin
         return FileError{from, source.error};
     switch (source.file->lock(LockKind::Shared, kDefaultLockWait)) {
     case LockOutcome::Locked:
+    case LockOutcome::NotSupported:
         break;
     case LockOutcome::InUse:
         return FileError{from, inUseReason("nothing was copied"), FileProblem::InUse};
@@ -87,6 +88,7 @@ std::optional<FileError> copyStateFile(const std::string& from, const std::strin
     std::string lockError;
     switch (lockDescriptor(target.fd(), LockKind::Exclusive, kDefaultLockWait, lockError)) {
     case LockOutcome::Locked:
+    case LockOutcome::NotSupported:
         break;
     case LockOutcome::InUse:
         return FileError{to, inUseReason("nothing was written"), FileProblem::InUse};

@@ -54,7 +54,7 @@ LockedState examine(ByteFile& file, const std::string& path)
         state.zsnes = true;
         return state;
     }
-    if (size > static_cast<std::int64_t>(kMaxStateSize)) {
+    if (size > static_cast<std::int64_t>(kMaxDecodedSize)) {
         state.error = FileError{path, notWritten("the file is " + std::to_string(size) +
                                                  " bytes long, more than any save state")};
         return state;
@@ -130,32 +130,6 @@ SaveResult writeIntoLockedState(ByteFile& file, const std::string& path, const s
     if (!state.decoded->format.savedWhole())
         return commitWrites(file, writesInFile(memoryWrites, memoryOffset), path, withMemoryAt(options, memoryOffset));
     return saveCompressed(path, state.whole, std::move(*state.decoded), memoryWrites, options);
-}
-
-SaveResult restoreIntoLockedState(ByteFile& file, const std::string& path, std::span<const std::uint8_t> wholeFile,
-                                  const SaveOptions& options)
-{
-    const DecodeResult backup = decodeState(wholeFile);
-    if (!backup.ok())
-        return failed({path, notWritten("the backup cannot be put back: it is " + backup.refusal)});
-    const std::int64_t size = file.size();
-    std::vector<std::uint8_t> head;
-    if (std::optional<FileError> error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
-        return failed(std::move(*error));
-    if (!isCompressed(head) && !backup.state->format.savedWhole()) {
-        SaveOptions whole = withMemoryAt(options, backup.state->memoryOffset);
-        whole.exactSize = static_cast<std::int64_t>(wholeFile.size());
-        return commitWrites(file, {{0, {wholeFile.begin(), wholeFile.end()}}}, path, whole);
-    }
-    // A compressed file is put back whole, whatever its length now.
-    if (size > static_cast<std::int64_t>(kMaxStateSize))
-        return failed({path, notWritten("the file is " + std::to_string(size) + " bytes long, more than any save state")});
-    std::vector<std::uint8_t> now;
-    if (std::optional<FileError> error = readFirst(file, path, now, size))
-        return failed(std::move(*error));
-    if (std::ranges::equal(now, wholeFile))
-        return {};
-    return replaceWithBackup(path, now, wholeFile, options);
 }
 
 } // namespace quelmar

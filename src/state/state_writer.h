@@ -24,9 +24,4 @@ namespace quelmar {
 [[nodiscard]] SaveResult writeIntoLockedState(ByteFile& file, const std::string& path,
                                               const std::vector<ByteWrite>& memoryWrites, const SaveOptions& options);
 
-/// Puts a backup's bytes back into the locked file: in place when neither is
-/// compressed (the lengths must match), else by replacing the file.
-[[nodiscard]] SaveResult restoreIntoLockedState(ByteFile& file, const std::string& path,
-                                                std::span<const std::uint8_t> wholeFile, const SaveOptions& options);
-
 } // namespace quelmar

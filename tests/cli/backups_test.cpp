@@ -92,7 +92,8 @@ void keepThreeBackups(const Scratch& scratch)
         sampleWith({{10710, {9}}, {10712, {1, 0}}, {10732, {5, 0, 0, 0}}, {10836, {3}}, {11160, {7, 0}}});
     for (const auto& [bytes, taken] : {std::pair(sameValues, kNoon), std::pair(level9, kNoon + 1min),
                                        std::pair(fiveFields, kNoon + 2min)}) {
-        if (const auto error = store.keep(scratch.state(), bytes, taken))
+        store.setClock([taken] { return taken; });
+        if (const auto error = store.keep(scratch.state(), bytes))
             throw std::runtime_error(error->reason);
     }
 }
@@ -176,7 +177,7 @@ TEST_P(BackupsListing, NewestFirstWithTheirDifferences)
     const ToolRun run = runTool(args, scratch.path());
 
     std::string expected = replaced(row.expected, "FILE", scratch.state());
-    const std::vector<quelmar::BackupEntry> entries = scratch.store().list(scratch.state());
+    const std::vector<quelmar::BackupEntry> entries = scratch.store().list(scratch.state()).entries;
     for (std::size_t i = 0; i < entries.size(); ++i)
         expected = replaced(expected, "BACKUP" + std::to_string(i + 1), entries[i].path);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -283,7 +284,7 @@ TEST(SetKeepsBackups, OneCopyPerChangingSetNoneWithNoBackup)
     ASSERT_EQ(runTool({"set", scratch.state(), "char1.level=5"}, scratch.path()).exitStatus, 0);
     ASSERT_EQ(runTool({"set", scratch.state(), "char1.level=6", "--no-backup"}, scratch.path()).exitStatus, 0);
 
-    const std::vector<quelmar::BackupEntry> backups = scratch.store().list(scratch.state());
+    const std::vector<quelmar::BackupEntry> backups = scratch.store().list(scratch.state()).entries;
     ASSERT_EQ(backups.size(), 1U) << "an unchanging set and --no-backup keep nothing";
     EXPECT_TRUE(scratch.store().read(backups.front()).bytes == quelmar::fixture::sampleStateBytes());
 }
@@ -331,7 +332,7 @@ TEST_P(Restore, PutsTheChosenBackupBackAndKeepsWhatItReplaced)
     quelmar::fixture::writeSampleState(scratch.state());
     keepThreeBackups(scratch);
     const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
-    const std::vector<quelmar::BackupEntry> before = scratch.store().list(scratch.state());
+    const std::vector<quelmar::BackupEntry> before = scratch.store().list(scratch.state()).entries;
 
     std::vector<std::string> args = row.args;
     std::ranges::replace(args, std::string("FILE"), scratch.state());
@@ -340,7 +341,7 @@ TEST_P(Restore, PutsTheChosenBackupBackAndKeepsWhatItReplaced)
     EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
     EXPECT_NE((run.out + run.err).find(row.mention), std::string::npos) << run.out << run.err;
     const Bytes now = quelmar::fixture::readBytes(scratch.state());
-    const std::vector<quelmar::BackupEntry> after = scratch.store().list(scratch.state());
+    const std::vector<quelmar::BackupEntry> after = scratch.store().list(scratch.state()).entries;
     if (row.restoredBackup == 0) {
         EXPECT_TRUE(now == quelmar::fixture::sampleStateBytes());
         EXPECT_EQ(after.size(), before.size());

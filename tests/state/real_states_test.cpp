@@ -11,6 +11,7 @@
 #include "state/backup_store.h"
 #include "state/formats/state_decoder.h"
 #include "state/load_state.h"
+#include "state/restore_state.h"
 #include "state/save_state.h"
 #include "test_support.h"
 
@@ -210,7 +211,7 @@ TEST_P(RealStates, SaveChangesExactlyTheEditedBytesAndKeepsTheContainer)
     EXPECT_EQ(loaded.values.valueOf("char1.spell1"), 24);
 
     // The backup is the whole file as it was on disk, container and all.
-    const std::vector<BackupEntry> kept = backups.list(path);
+    const std::vector<BackupEntry> kept = backups.list(path).entries;
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(backups.read(kept.front()).bytes, before);
 }
@@ -313,15 +314,22 @@ TEST(CompressedSave, RestorePutsTheBackupBackWhole)
     SaveOptions options;
     options.backups = &backups;
     ASSERT_TRUE(saveState(file.path, levelRequest("1"), options).ok());
-    const std::vector<BackupEntry> kept = backups.list(file.path);
+    const std::vector<BackupEntry> kept = backups.list(file.path).entries;
     ASSERT_EQ(kept.size(), 1u);
+    const auto inode = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat(file.path.c_str(), &status), 0);
+        return status.st_ino;
+    };
+    const ino_t before = inode();
 
-    const SaveResult restored = restoreState(file.path, backups.read(kept.front()).bytes, options);
+    const SaveResult restored = restoreState(file.path, backups, kept.front());
 
     ASSERT_TRUE(restored.ok()) << restored.error->reason;
     EXPECT_TRUE(restored.changedBytes);
     EXPECT_EQ(readBytes(file.path), file.bytes);
-    EXPECT_EQ(backups.list(file.path).size(), 2u) << "what the restore replaced is kept too";
+    EXPECT_NE(inode(), before) << "a compressed state is put back by a rename, never in place";
+    EXPECT_EQ(backups.list(file.path).entries.size(), 2u) << "what the restore replaced is kept too";
 }
 
 // Another open of the file holding an exclusive lock, as another program's save would.

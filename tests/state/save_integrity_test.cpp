@@ -6,6 +6,7 @@
 // short after it was opened, and a file the emulator saved again since the
 // editor loaded it.
 #include "sample_state.h"
+#include "state/backup_store.h"
 #include "state/load_state.h"
 #include "state/save_state.h"
 #include "state/state_diff.h"
@@ -17,6 +18,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -58,12 +61,17 @@ struct SampleFile {
     SampleFile() { writeSampleState(path); }
 };
 
-// Another open of the same file holding a lock, as another program would.
+// Another open of the same file holding a lock, as another program would:
+// an open-file-description lock, or a BSD lock (flock) as some programs take.
 class LockHolder {
 public:
-    LockHolder(const std::string& path, LockKind kind)
+    LockHolder(const std::string& path, LockKind kind, bool bsd = false)
         : m_fd(::open(path.c_str(), O_RDWR | O_CLOEXEC))
     {
+        if (bsd) {
+            m_locked = m_fd >= 0 && ::flock(m_fd, kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) == 0;
+            return;
+        }
         struct flock request {};
         request.l_type = kind == LockKind::Exclusive ? F_WRLCK : F_RDLCK;
         request.l_whence = SEEK_SET;
@@ -125,9 +133,9 @@ constexpr int kSyncStep = 3;
 }
 
 // ---------------------------------------------------------------------------
-// Signals: Ctrl-C, a kill, a hang-up or a closed terminal arriving during
-// any write of a save, or its sync, waits until the save is complete, then
-// ends the program.
+// Signals: Ctrl-C, a kill, a hang-up, a closed terminal, or any other signal
+// that ends a program arriving during any write of a save, or its sync,
+// waits until the save is complete, then ends the program.
 
 struct SignalCase {
     const char* name;
@@ -135,7 +143,9 @@ struct SignalCase {
 };
 
 const SignalCase kSignalCases[] = {
-    {"interrupt", SIGINT}, {"terminate", SIGTERM}, {"hang_up", SIGHUP}, {"quit", SIGQUIT}};
+    {"interrupt", SIGINT}, {"terminate", SIGTERM}, {"hang_up", SIGHUP}, {"quit", SIGQUIT},
+    // Signals that end a program by default, though no user means them to stop a save.
+    {"user_signal", SIGUSR1}, {"alarm", SIGALRM}, {"cpu_time_limit", SIGXCPU}};
 
 class SaveSignalTest : public testing::TestWithParam<SignalCase> {};
 
@@ -236,12 +246,15 @@ TEST(SaveLock, SavesAtOnceEachLandWhole)
 struct HeldLockCase {
     const char* name;
     LockKind held;
+    bool bsd;
     bool loadWaitsTooLong;
 };
 
 const HeldLockCase kHeldLockCases[] = {
-    {"another_writer", LockKind::Exclusive, true},
-    {"a_reader", LockKind::Shared, false},
+    {"another_writer", LockKind::Exclusive, false, true},
+    {"a_reader", LockKind::Shared, false, false},
+    {"a_writer_with_flock", LockKind::Exclusive, true, true},
+    {"a_reader_with_flock", LockKind::Shared, true, false},
 };
 
 class HeldLockTest : public testing::TestWithParam<HeldLockCase> {};
@@ -250,7 +263,7 @@ TEST_P(HeldLockTest, RefusesTheSaveAsInUseAndWritesNothing)
 {
     const SampleFile sample;
     const std::string& path = sample.path;
-    const LockHolder holder(path, GetParam().held);
+    const LockHolder holder(path, GetParam().held, GetParam().bsd);
     ASSERT_TRUE(holder.locked());
 
     const SaveResult result = saveState(path, everything("1"), waitingFor(50ms));
@@ -319,6 +332,147 @@ TEST(CutShort, AReadPastTheNewEndFailsInsteadOfWaiting)
 }
 
 // ---------------------------------------------------------------------------
+// A program that takes no lock changes the file in the middle of a save: it
+// cuts it short, renames a new file over it, removes it, or writes past its
+// end. The save never grows a file cut short, and says what happened and
+// where its values went instead of succeeding.
+
+enum class Meddling { CutShort, Replaced, Removed, Grown };
+
+struct MeddlingCase {
+    const char* name;
+    Meddling meddling;
+    const char* mention;
+};
+
+const MeddlingCase kMeddlingCases[] = {
+    {"cut_short_after_the_first_region", Meddling::CutShort, "cut the file short during this save (from 274432 to 20000 bytes)"},
+    {"replaced_by_a_new_file", Meddling::Replaced, "replaced the file with a new one during this save"},
+    {"removed", Meddling::Removed, "removed or renamed the file during this save"},
+    {"written_past_its_end", Meddling::Grown, "its length changed from 274432 to 274442 bytes"},
+};
+
+class MeddlingTest : public testing::TestWithParam<MeddlingCase> {};
+
+TEST_P(MeddlingTest, IsReportedAsAFailureAndNeverGrowsTheFile)
+{
+    const MeddlingCase& row = GetParam();
+    const SampleFile sample;
+    const std::string& path = sample.path;
+    const std::vector<std::uint8_t> emulators = test::withBytesAt(sampleStateBytes(), 1, {0xEE});
+    const auto meddle = [&](int write) {
+        if (write != 1)
+            return;
+        switch (row.meddling) {
+        case Meddling::CutShort:
+            ASSERT_EQ(::truncate(path.c_str(), 20000), 0);
+            break;
+        case Meddling::Replaced:
+            fixture::writeBytes(path + ".new", emulators);
+            std::filesystem::rename(path + ".new", path);
+            break;
+        case Meddling::Removed:
+            std::filesystem::remove(path);
+            break;
+        case Meddling::Grown:
+            std::filesystem::resize_file(path, fixture::kSampleSize + 10);
+            break;
+        }
+    };
+    SaveResult result;
+    {
+        OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+        FailingWrites file(*opened.file, runningBeforeWrites(meddle));
+        result = commitWrites(file, writesInFile(planSave(everything("6")).writes, kZsnesWramOffset), path);
+    }
+    ASSERT_TRUE(result.error.has_value()) << "reported as saved";
+    EXPECT_FALSE(result.error->fileUnchanged);
+    EXPECT_NE(result.error->reason.find(row.mention), std::string::npos) << result.error->reason;
+    EXPECT_NE(result.error->reason.find("another program, which took no lock,"), std::string::npos);
+    if (row.meddling == Meddling::CutShort) {
+        EXPECT_EQ(std::filesystem::file_size(path), 20000U) << "the file was grown again";
+    }
+    if (row.meddling == Meddling::Replaced) {
+        EXPECT_EQ(readBytes(path), emulators) << "the new file was written into";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MeddlingTest, testing::ValuesIn(kMeddlingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file system that keeps no locks: the save goes ahead, and says so.
+class WithoutLocks final : public ByteFile {
+public:
+    explicit WithoutLocks(ByteFile& inner) : m_inner(inner) {}
+    std::int64_t size() const override { return m_inner.size(); }
+    bool readAt(std::int64_t offset, std::span<std::uint8_t> out) override { return m_inner.readAt(offset, out); }
+    bool writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override
+    {
+        return m_inner.writeAt(offset, bytes);
+    }
+    std::string lastError() const override { return m_inner.lastError(); }
+    LockOutcome lock(LockKind, std::chrono::milliseconds) override { return LockOutcome::NotSupported; }
+    std::optional<FileIdentity> identity() override { return m_inner.identity(); }
+    bool sync() override { return m_inner.sync(); }
+
+private:
+    ByteFile& m_inner;
+};
+
+TEST(SaveLock, AFileSystemWithoutLocksSavesAndSaysSo)
+{
+    const SampleFile sample;
+    OpenedFile opened = openByteFile(sample.path, OpenMode::ReadWrite);
+    WithoutLocks file(*opened.file);
+    const SaveResult result = commitWrites(file, writesInFile(planSave(everything("5")).writes, kZsnesWramOffset), sample.path);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result.unlocked);
+    EXPECT_EQ(readBytes(sample.path), saved(sampleStateBytes(), everything("5")));
+
+    OpenedFile locking = openByteFile(sample.path, OpenMode::ReadWrite);
+    EXPECT_FALSE(commitWrites(*locking.file, writesInFile(planSave(everything("6")).writes, kZsnesWramOffset), sample.path).unlocked);
+}
+
+// The bytes put back after a failed write must reach the disk before the
+// message says the file was left as it was.
+TEST(SaveFaultUndo, AnUndoThatCannotBeSyncedIsNotCalledLeftAsItWas)
+{
+    test::MemoryFile memory(sampleStateBytes());
+    FailingWrites::Plan plan;
+    plan.failingWrite = 2;
+    plan.syncFails = true;
+    FailingWrites file(memory, plan);
+    const std::optional<FileError> error = applyWrites(file, writesInFile(planSave(everything("3")).writes, kZsnesWramOffset), "memory");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->fileUnchanged);
+    EXPECT_EQ(error->reason.find("left as it was"), std::string::npos) << error->reason;
+    EXPECT_NE(error->reason.find("syncing them failed too"), std::string::npos) << error->reason;
+}
+
+// ---------------------------------------------------------------------------
+// A file far larger than any save state (a disk image, a sparse file) is
+// refused before a byte of it is read or copied.
+
+TEST(TooLarge, IsRefusedBeforeAnythingIsReadOrKept)
+{
+    const SampleFile sample;
+    ASSERT_EQ(::truncate(sample.path.c_str(), std::int64_t{5} << 30), 0) << "a sparse file of 5 GiB";
+    const std::string reason = "the file is 5368709120 bytes long, larger than any save state (at most 67108864 bytes)";
+
+    const LoadResult loaded = loadState(sample.path);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error->reason, reason);
+
+    BackupStore store(sample.dir.path("backups"));
+    SaveOptions options;
+    options.backups = &store;
+    const SaveResult result = saveState(sample.path, everything("1"), options);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->reason, reason + "; nothing was written");
+    EXPECT_TRUE(store.list(sample.path).entries.empty());
+}
+
+// ---------------------------------------------------------------------------
 // A file saved again by another program since it was loaded.
 
 TEST(ChangedOnDisk, ASaveOverNewerValuesIsHeldBackWithWhatTheFileHoldsNow)
@@ -367,7 +521,7 @@ TEST_P(ChangedFieldTest, AnyOneFieldChangedOnDiskHoldsTheSaveBack)
     SaveOptions options;
     options.expected = &loaded;
 
-    const SaveResult result = commitWrites(file, planSave(everything("6")).writes, "memory", options);
+    const SaveResult result = commitWrites(file, writesInFile(planSave(everything("6")).writes, kZsnesWramOffset), "memory", options);
     EXPECT_FALSE(result.error.has_value());
     ASSERT_TRUE(result.changedOnDisk.has_value()) << "the save went ahead";
     const std::vector<FieldChange> changes = changedFields(loaded, *result.changedOnDisk);

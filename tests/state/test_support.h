@@ -138,6 +138,7 @@ public:
     bool writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override;
     std::string lastError() const override { return m_error; }
     LockOutcome lock(LockKind kind, std::chrono::milliseconds wait) override;
+    std::optional<FileIdentity> identity() override { return m_inner.identity(); }
     bool sync() override;
     bool close() override;
 

@@ -282,7 +282,9 @@ private slots:
         quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
         QVERIFY(!store.keep(local(path), Bytes(backup.begin(), backup.end())));
 
-        const std::vector<BackupChoice> choices = m_window->document()->backups();
+        std::optional<quelmar::FileError> unusable;
+        const std::vector<BackupChoice> choices = m_window->document()->backups(unusable);
+        QVERIFY(!unusable);
 
         QCOMPARE(choices.size(), std::size_t{1});
         QCOMPARE(choices.front().problem, problem);

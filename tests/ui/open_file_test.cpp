@@ -509,7 +509,7 @@ private slots:
         // be undone too; a cancelled one replaced nothing and kept nothing.
         const std::uint8_t replaced = chosenRow < 0 ? 43 : unsavedFirst ? 45 : 44;
         const quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
-        const std::vector<quelmar::BackupEntry> backups = store.list(local(m_sample));
+        const std::vector<quelmar::BackupEntry> backups = store.list(local(m_sample)).entries;
         QVERIFY(!backups.empty());
         QVERIFY2(store.read(backups.front()).bytes == withBytesAt(quelmar::fixture::sampleStateBytes(), 10710, {replaced}),
                  "the newest backup is not the file the restore replaced");

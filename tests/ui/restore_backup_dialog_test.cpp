@@ -29,8 +29,8 @@ quelmar::FieldChange change(const char* name, std::int64_t from, std::int64_t to
 BackupChoice choice(const char* fileName, std::chrono::system_clock::time_point taken,
                     std::vector<quelmar::FieldChange> changes, QString problem = {})
 {
-    return {{std::string("/backups/slot.zst-0123456789abcdef/") + fileName, taken}, std::move(changes),
-            std::move(problem)};
+    return {{std::string("/backups/slot.zst-0123456789abcdef/") + fileName, taken, fileName, 0, std::nullopt},
+            std::move(changes), std::move(problem)};
 }
 
 // Newest first, as the store lists them.

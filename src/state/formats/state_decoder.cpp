@@ -58,7 +58,7 @@ Located locateUncompressed(std::span<const std::uint8_t> bytes)
 
 DecodeResult decodeGzipped(std::span<const std::uint8_t> file)
 {
-    GzipDecoded inflated = decodeGzip(file, kMaxStateSize);
+    GzipDecoded inflated = decodeGzip(file, kMaxDecodedSize);
     if (!inflated.member)
         return refusedWith(std::move(inflated.refusal));
     const std::span<const std::uint8_t> data = inflated.member->data;
@@ -74,7 +74,7 @@ DecodeResult decodeGzipped(std::span<const std::uint8_t> file)
 
 DecodeResult decodeRzipped(std::span<const std::uint8_t> file)
 {
-    RzipDecoded inflated = decodeRzip(file, kMaxStateSize);
+    RzipDecoded inflated = decodeRzip(file, kMaxDecodedSize);
     if (!inflated.ok())
         return refusedWith(std::move(inflated.refusal));
     const std::span<const std::uint8_t> data = inflated.data;
@@ -130,9 +130,9 @@ DecodeResult decodeState(std::span<const std::uint8_t> file)
 {
     if (isZsnesLike(file.first(std::min(file.size(), kSignatureLength))))
         return decodeZsnes(file);
-    if (file.size() > kMaxStateSize) {
+    if (file.size() > kMaxDecodedSize) {
         return refusedWith("the file is " + std::to_string(file.size()) + " bytes long, more than any save state (" +
-                           std::to_string(kMaxStateSize / (1024 * 1024)) + " MiB)");
+                           std::to_string(kMaxDecodedSize / (1024 * 1024)) + " MiB)");
     }
     if (isGzip(file))
         return decodeGzipped(file);

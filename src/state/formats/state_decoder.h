@@ -21,7 +21,7 @@ namespace quelmar {
 /// The longest file, and the most data a compressed one may inflate to,
 /// that is taken for a save state: every real one is under 1 MiB, and a
 /// limit keeps a damaged or hostile file from filling the memory.
-inline constexpr std::size_t kMaxStateSize = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxDecodedSize = 4 * 1024 * 1024;
 
 /// How many bytes from the start of a file tell whether it is a ZSNES state.
 inline constexpr std::size_t kSignatureLength = 32;

@@ -464,9 +464,10 @@ void EditorWindow::updateModified()
     setWindowModified(modified);
 }
 
-void EditorWindow::noteSaved()
+void EditorWindow::noteSaved(bool unlocked)
 {
     m_savedNoteShown = true;
+    m_savedUnlocked = unlocked;
     m_savedNoteTimer->start();
     updateTitle();
 }
@@ -487,6 +488,8 @@ void EditorWindow::updateTitle()
         title += tr(" (read-only)");
     if (m_document->changedOnDisk())
         title += tr(" (changed on disk)");
+    else if (m_savedNoteShown && m_savedUnlocked)
+        title += tr(" (saved without a lock: the file system keeps none)");
     else if (m_savedNoteShown)
         title += tr(" (saved)");
     setWindowTitle(title);

@@ -87,7 +87,7 @@ private:
     void updateTitle();
     void updateModified();
     void onFileChangedOnDisk(const quelmar::LoadResult& now);
-    void noteSaved();
+    void noteSaved(bool unlocked);
 
     TabStrip* m_tabStrip = nullptr;
     std::array<CharacterPage*, 2> m_characterPages{};
@@ -102,6 +102,7 @@ private:
     bool m_showingValues = false;
     // A short "(saved)" in the title after a save, gone with the next edit.
     bool m_savedNoteShown = false;
+    bool m_savedUnlocked = false; ///< the last save went ahead without a lock
     QTimer* m_savedNoteTimer = nullptr;
     bool m_placed = false;
 };

@@ -76,9 +76,15 @@ void FileCommands::restoreBackup()
     if (!maybeSaveChanges(tr("restoring a backup")))
         return;
     std::vector<BackupChoice> choices;
+    std::optional<quelmar::FileError> unusable;
     {
         BusyCursor busy;
-        choices = m_document->backups();
+        choices = m_document->backups(unusable);
+    }
+    if (unusable) {
+        unusable->path = currentFile().toStdString();
+        Messages::showFileError(m_window, tr("list the backups of"), *unusable);
+        return;
     }
     const std::optional<quelmar::BackupEntry> chosen = RestoreBackupDialog::choose(std::move(choices), m_window);
     if (!chosen)
@@ -109,6 +115,9 @@ bool FileCommands::openFile(const QString& path)
     // clean-up of the path would miss.
     const QString absolutePath = QDir::current().absoluteFilePath(path);
     const bool otherFile = absolutePath != currentFile();
+    // A save to it that was killed half-way is put right before it is shown.
+    if (const QString repaired = m_document->repairInterruptedSave(absolutePath); !repaired.isEmpty())
+        Messages::showNotice(m_window, repaired, {});
     if (!loadIntoControls(absolutePath))
         return false;
     // What was asked for one file is not asked for the next.
@@ -190,7 +199,7 @@ bool FileCommands::saveFile()
     // Show what the file now holds, read back through the same conversions.
     if (!reload())
         return false;
-    emit saved();
+    emit saved(result.unlocked);
     return true;
 }
 

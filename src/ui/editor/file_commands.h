@@ -64,8 +64,9 @@ signals:
     void loaded(const quelmar::LoadResult& result);
     /// The current file is now another one (Save As), not yet loaded.
     void fileSwitched();
-    /// A save wrote the file and the window shows what it now holds.
-    void saved();
+    /// A save wrote the file and the window shows what it now holds;
+    /// `unlocked` when the file system keeps no locks and it went ahead without one.
+    void saved(bool unlocked);
 
 private:
     [[nodiscard]] QString currentFile() const;

@@ -5,6 +5,8 @@
 
 #include "state/backup_store.h"
 #include "state/formats/state_decoder.h"
+#include "state/restore_state.h"
+#include "state/save_repair.h"
 #include "state/state_diff.h"
 
 #include <QFile>
@@ -81,13 +83,15 @@ quelmar::SaveResult SaveStateDocument::save(const quelmar::SaveRequest& request,
     return quelmar::saveState(localPath(m_path), request, options);
 }
 
-std::vector<BackupChoice> SaveStateDocument::backups() const
+std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::FileError>& unusable) const
 {
     const quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
     const quelmar::LoadResult now = quelmar::loadState(localPath(m_path));
     const quelmar::StateValues& current = now.ok() ? now.values : m_loaded.values;
     std::vector<BackupChoice> choices;
-    for (const quelmar::BackupEntry& entry : store.list(localPath(m_path))) {
+    const quelmar::BackupListing listing = store.list(localPath(m_path));
+    unusable = listing.error;
+    for (const quelmar::BackupEntry& entry : listing.entries) {
         const quelmar::BackupBytes read = store.read(entry);
         if (!read.ok()) {
             choices.push_back({entry, {}, QString::fromStdString(read.error->reason)});
@@ -112,12 +116,16 @@ std::vector<BackupChoice> SaveStateDocument::backups() const
 quelmar::SaveResult SaveStateDocument::restore(const quelmar::BackupEntry& backup) const
 {
     quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
-    const quelmar::BackupBytes read = store.read(backup);
-    if (!read.ok())
-        return {{}, read.error, std::nullopt, false};
-    quelmar::SaveOptions options;
-    options.backups = &store;
-    return quelmar::restoreState(localPath(m_path), read.bytes, options);
+    return quelmar::restoreState(localPath(m_path), store, backup);
+}
+
+QString SaveStateDocument::repairInterruptedSave(const QString& path)
+{
+    const std::string root = quelmar::BackupStore::defaultRoot();
+    if (root.empty())
+        return {};
+    const quelmar::SaveRepair repair = quelmar::repairInterruptedSave(quelmar::BackupStore(root), localPath(path));
+    return QString::fromStdString(quelmar::repairMessage(repair, QFileInfo(path).fileName().toStdString()));
 }
 
 bool SaveStateDocument::wouldChange(const quelmar::SaveRequest& request) const

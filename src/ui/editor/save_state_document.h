@@ -57,12 +57,18 @@ public:
                                            bool keepBackup = true) const;
 
     /// The backups kept of the file, newest first, each with the fields in
-    /// which it differs from what the file holds now.
-    [[nodiscard]] std::vector<BackupChoice> backups() const;
+    /// which it differs from what the file holds now; none, and why in
+    /// `unusable`, when the backups folder is not safe to use.
+    [[nodiscard]] std::vector<BackupChoice> backups(std::optional<quelmar::FileError>& unusable) const;
 
     /// Writes a backup back into the file, after keeping a backup of what it
     /// replaces. The window loads the file again afterwards.
     [[nodiscard]] quelmar::SaveResult restore(const quelmar::BackupEntry& backup) const;
+
+    /// Puts right a save or restore of the file at `path` that was killed
+    /// half-way (see quelmar::repairInterruptedSave); what to tell the user,
+    /// or nothing.
+    [[nodiscard]] static QString repairInterruptedSave(const QString& path);
 
     /// Whether saving the request now would change any byte of what was loaded.
     [[nodiscard]] bool wouldChange(const quelmar::SaveRequest& request) const;

@@ -143,6 +143,8 @@ QString helpHtml()
         "right to write in the file's folder.</p>"
         "<p>Before every save, a copy of the file as it was is kept in "
         "<i>~/.local/share/quelmar-editor/backups/</i>. File &#8250; Restore Backup&#8230; puts one back, "
-        "and so does <code>quelmar-state restore FILE</code> on the command line.</p>");
+        "and so does <code>quelmar-state restore FILE</code> on the command line.</p>"
+        "<p>If the editor is killed or the power fails in the middle of a save, the next time the file is "
+        "opened it is put back as it was before that save, and a message says so.</p>");
     return parts.join(QString());
 }

@@ -1,0 +1,240 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "restore_state.h"
+
+#include "checksum.h"
+#include "file_replacement.h"
+#include "formats/state_decoder.h"
+#include "load_state.h"
+#include "signal_hold.h"
+#include "unlocked_change.h"
+#include "write_journal.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace quelmar {
+
+namespace {
+
+SaveResult failed(FileError error)
+{
+    return {{}, std::move(error), std::nullopt, false, false};
+}
+
+std::string notWritten(const std::string& reason)
+{
+    return reason + "; nothing was written";
+}
+
+// Two buffers of one piece each, whatever the file's length.
+struct Pieces {
+    explicit Pieces(std::int64_t size)
+        : size(size), pieceSize(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, BackupFolder::kCopyPiece))),
+          first(new std::uint8_t[pieceSize]), second(new std::uint8_t[pieceSize])
+    {
+    }
+
+    [[nodiscard]] std::span<std::uint8_t> at(const std::unique_ptr<std::uint8_t[]>& buffer, std::int64_t offset) const
+    {
+        return {buffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(size - offset, pieceSize))};
+    }
+
+    std::int64_t size;
+    std::size_t pieceSize;
+    std::unique_ptr<std::uint8_t[]> first;
+    std::unique_ptr<std::uint8_t[]> second;
+};
+
+// Whether the backup still has the bytes it was kept with.
+bool matchesChecksum(ByteFile& backup, const BackupEntry& entry, Pieces& pieces, std::string& error)
+{
+    if (!entry.checksum)
+        return true; // kept by an earlier version, without one
+    Checksum checksum;
+    for (std::int64_t offset = 0; offset < pieces.size; offset += static_cast<std::int64_t>(pieces.pieceSize)) {
+        if (!backup.readAt(offset, pieces.at(pieces.first, offset))) {
+            error = backup.lastError();
+            return false;
+        }
+        checksum.add(pieces.at(pieces.first, offset));
+    }
+    return checksum.value() == *entry.checksum;
+}
+
+// Whether the file already holds every byte of the backup.
+bool holdsAlready(ByteFile& file, ByteFile& backup, Pieces& pieces, std::string& error)
+{
+    for (std::int64_t offset = 0; offset < pieces.size; offset += static_cast<std::int64_t>(pieces.pieceSize)) {
+        if (!backup.readAt(offset, pieces.at(pieces.first, offset))) {
+            error = backup.lastError();
+            return false;
+        }
+        if (!file.readAt(offset, pieces.at(pieces.second, offset))) {
+            error = file.lastError();
+            return false;
+        }
+        if (!std::ranges::equal(pieces.at(pieces.first, offset), pieces.at(pieces.second, offset)))
+            return false;
+    }
+    return true;
+}
+
+// After a failed write: the backup just kept goes back, and the message says
+// what the file holds now.
+FileError undo(ByteFile& file, WriteJournal& journal, const std::string& path, const std::string& reason)
+{
+    const std::string problem = putBackup(file, journal.folder(), journal.before());
+    if (problem.empty()) {
+        journal.cancel();
+        return FileError{path, reason + "; the file was left as it was"};
+    }
+    // The record stays: the next open tries again.
+    return FileError{path, reason + "; putting the old bytes back failed too (" + problem +
+                               "), so the file may hold part of this restore; opening it again puts it back",
+                     FileProblem::Other, false};
+}
+
+// The first bytes of a file, enough to tell whether it is compressed.
+std::vector<std::uint8_t> headOf(ByteFile& file, std::string& error)
+{
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(file.size(), kSignatureLength)));
+    if (!file.readAt(0, head))
+        error = file.lastError();
+    return head;
+}
+
+// A compressed file, or a compressed backup, cannot be written in place: its
+// length and every byte after the first change can differ. It is put back
+// whole instead, beside the file and renamed over it, so a kill leaves the
+// old file or the new one and never a mix. What it replaces is kept first.
+SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& backup, const std::string& path,
+                        bool unlocked)
+{
+    const std::int64_t size = file.size();
+    if (size > static_cast<std::int64_t>(kMaxDecodedSize)) {
+        return failed({path, notWritten("the file is " + std::to_string(size) +
+                                        " bytes long, more than any compressed save state")});
+    }
+    BackupBytes kept = store.read(backup); // checks the checksum again
+    if (!kept.ok())
+        return failed(std::move(*kept.error));
+    const DecodeResult decoded = decodeState(kept.bytes);
+    if (!decoded.ok())
+        return failed({path, notWritten("the backup cannot be put back: it is " + decoded.refusal)});
+    std::vector<std::uint8_t> now(static_cast<std::size_t>(size));
+    if (!file.readAt(0, now))
+        return failed({path, notWritten(file.lastError())});
+    if (now == kept.bytes)
+        return {{}, std::nullopt, std::nullopt, false, unlocked};
+    const SignalHold hold;
+    if (std::optional<FileError> refusal = store.keep(path, now))
+        return failed({path, notWritten(refusal->reason), FileProblem::BackupFailed});
+    if (std::optional<FileError> error = replaceFile(path, kept.bytes))
+        return failed(std::move(*error));
+    store.prune(path);
+    return {{}, std::nullopt, std::nullopt, true, unlocked};
+}
+
+} // namespace
+
+SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& backup, const std::string& path,
+                         std::chrono::milliseconds lockWait)
+{
+    OpenedFile opened = store.open(backup);
+    if (!opened.file)
+        return failed({backup.path, notWritten(opened.error)});
+    ByteFile& source = *opened.file;
+    const std::int64_t size = source.size();
+    if (size > kMaxStateSize)
+        return failed({backup.path, notWritten(tooLargeForAStateReason(size))});
+    if (size < kLastLoadedPosition)
+        return failed({backup.path, notWritten(tooShortForAStateReason(size))});
+    Pieces pieces(size);
+    std::string error;
+    if (!matchesChecksum(source, backup, pieces, error))
+        return failed({backup.path, notWritten(error.empty() ? BackupStore::damagedReason() : error)});
+
+    bool unlocked = false;
+    switch (file.lock(LockKind::Exclusive, lockWait)) {
+    case LockOutcome::Locked:
+        break;
+    case LockOutcome::NotSupported:
+        unlocked = true;
+        break;
+    case LockOutcome::InUse:
+        return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
+    case LockOutcome::Failed:
+        return failed({path, notWritten(file.lastError())});
+    }
+    std::string fileHeadError;
+    std::string backupHeadError;
+    const std::vector<std::uint8_t> fileHead = headOf(file, fileHeadError);
+    const std::vector<std::uint8_t> backupHead = headOf(source, backupHeadError);
+    if (!fileHeadError.empty())
+        return failed({path, notWritten(fileHeadError)});
+    if (!backupHeadError.empty())
+        return failed({backup.path, notWritten(backupHeadError)});
+    if (isCompressed(fileHead) || isCompressed(backupHead))
+        return replaceWhole(file, store, backup, path, unlocked);
+    if (file.size() != size) {
+        return failed({path, notWritten("the file is " + std::to_string(file.size()) + " bytes long, the backup " +
+                                        std::to_string(size) + "; only a file of the same length is restored")});
+    }
+    if (holdsAlready(file, source, pieces, error))
+        return {{}, std::nullopt, std::nullopt, false, unlocked};
+    if (!error.empty())
+        return failed({path, notWritten(error)});
+
+    const SignalHold hold;
+    JournalStart started = beginWrite(store, file, path, {{}, backup.name});
+    if (started.error)
+        return failed({path, notWritten(started.error->reason), started.error->problem});
+    WriteJournal& journal = *started.journal;
+
+    Checksum written;
+    for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(pieces.pieceSize)) {
+        const std::span<std::uint8_t> piece = pieces.at(pieces.first, offset);
+        const std::int64_t end = offset + static_cast<std::int64_t>(piece.size());
+        if (std::optional<FileError> cut = checkBeforeWrite(file, path, size, end, offset > 0)) {
+            journal.cancel();
+            return failed(std::move(*cut));
+        }
+        if (!source.readAt(offset, piece))
+            return failed(undo(file, journal, path, "the backup could not be read: " + source.lastError()));
+        written.add(piece);
+        if (!file.writeAt(offset, piece))
+            return failed(undo(file, journal, path, file.lastError()));
+    }
+    // Read twice: a backup that changed between the check and the copy is
+    // not left in the file.
+    if (backup.checksum && written.value() != *backup.checksum)
+        return failed(undo(file, journal, path, "the backup changed while it was restored"));
+    if (!file.sync()) {
+        return failed({path, file.lastError() + "; the restore was written but may not have reached the disk",
+                       FileProblem::Other, false});
+    }
+    journal.finish();
+    if (std::optional<FileError> changed = checkStillInPlace(file, path, size))
+        return failed(std::move(*changed));
+    return {{}, std::nullopt, std::nullopt, true, unlocked};
+}
+
+SaveResult restoreState(const std::string& path, BackupStore& store, const BackupEntry& backup,
+                        std::chrono::milliseconds lockWait)
+{
+    OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+    if (!opened.file)
+        return failed({path, notWritten(opened.error)});
+    SaveResult result = commitRestore(*opened.file, store, backup, path, lockWait);
+    // A network file system may report a failed write only now.
+    if (!opened.file->close() && result.changedBytes) {
+        result.error = FileError{path, opened.file->lastError() +
+                                           "; the restore was written but may not have reached the disk",
+                                 FileProblem::Other, false};
+    }
+    return result;
+}
+
+} // namespace quelmar
