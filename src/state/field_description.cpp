@@ -3,10 +3,6 @@
 
 #include "field_description.h"
 
-#include "spell_list.h"
-
-#include <algorithm>
-
 namespace quelmar {
 
 namespace {
@@ -18,13 +14,12 @@ std::string numberRange(ValueRange range)
 
 } // namespace
 
-ValueRange typedSpellCodeRange()
+std::string outOfRangeText(std::string_view shown, double value, ValueRange range)
 {
-    std::int64_t largestTyped = 9;
-    for (int digit = 1; digit < kSpellCodeTextLength; ++digit)
-        largestTyped = largestTyped * 10 + 9;
-    const ValueRange stored = valueRange(FieldKind::SpellCode);
-    return {stored.low, std::min(stored.high, largestTyped)};
+    const std::string text = "\"" + std::string(shown) + "\"";
+    if (value < static_cast<double>(range.low))
+        return text + " is below " + std::to_string(range.low);
+    return text + " is above " + std::to_string(range.high);
 }
 
 std::string allowedValuesText(const Field& field)
@@ -35,9 +30,9 @@ std::string allowedValuesText(const Field& field)
     case FieldKind::Long:
         return numberRange(valueRange(field.kind));
     case FieldKind::SpellCode: {
-        const ValueRange typed = typedSpellCodeRange();
-        return "A spell from the list, or a spell code from " + std::to_string(typed.low) + " to " +
-               std::to_string(typed.high) + ".";
+        const ValueRange codes = valueRange(field.kind);
+        return "A spell from the list, its name alone, or a spell code from " + std::to_string(codes.low) +
+               " to " + std::to_string(codes.high) + ".";
     }
     case FieldKind::Experience:
         return "When ticked, saving sets this character's experience to 9,999,999.";

@@ -8,7 +8,9 @@
 
 #include "field_map.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quelmar {
 
@@ -16,8 +18,10 @@ namespace quelmar {
 /// typed field; for a check box or switch, what a save writes when it is on.
 [[nodiscard]] std::string allowedValuesText(const Field& field);
 
-/// The spell codes a user can type into a spell slot: the save reads only
-/// the first kSpellCodeTextLength characters, within valueRange(SpellCode).
-[[nodiscard]] ValueRange typedSpellCodeRange();
+/// Why a number cannot be stored, in the one form every refusal of a
+/// range takes: the text as the user gave it, quoted, and the end it passes,
+/// "\"300\" is above 255" or "\"-5\" is below 0". `value` is the number the
+/// text stands for.
+[[nodiscard]] std::string outOfRangeText(std::string_view shown, double value, ValueRange range);
 
 } // namespace quelmar
