@@ -258,6 +258,49 @@ private slots:
         QCOMPARE(offsetList(changedOffsets(expected, quelmar::fixture::readBytes(local(m_sample)))), offsetList({}));
     }
 
+    void firstRefusedFieldTakesTheFocus_data()
+    {
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<QStringList>("refused"); // controls given texts the save refuses, in the message's order
+        QTest::addColumn<int>("expectedTab");
+        QTest::newRow("level on the page in front") << 1 << QStringList{"txtLevel_0"} << 1;
+        QTest::newRow("Character 2 power from the Battle page") << 3 << QStringList{"txtPow_1"} << 2;
+        QTest::newRow("gold from Character 1") << 1 << QStringList{"txtGP"} << 3;
+        QTest::newRow("first of several") << 3 << QStringList{"txtMag_1", "txtHP_0", "txtGP"} << 2;
+        QTest::newRow("a spell slot out of view") << 2 << QStringList{"cboMagic1_14"} << 1;
+        QTest::newRow("a spell slot before a later page's box") << 1 << QStringList{"cboMagic2_13", "txtHP_2"} << 2;
+    }
+
+    // After a refused save the first field the message names takes the
+    // focus: its page comes to the front and a spell slot scrolls into view.
+    void firstRefusedFieldTakesTheFocus()
+    {
+        QFETCH(int, startTab);
+        QFETCH(QStringList, refused);
+        QFETCH(int, expectedTab);
+        m_window->tabStrip()->setSelectedTab(startTab);
+        for (const QString& name : refused) {
+            const char* text = name.startsWith(QLatin1String("cbo")) ? "zz" : name == "txtGP" ? "99999999999" : "-7";
+            setFieldText(m_window.get(), name, QLatin1String(text));
+        }
+
+        ModalCatcher catcher;
+        QVERIFY(!m_window->saveFile());
+        QCOMPARE(catcher.seen().size(), 1);
+
+        QCOMPARE(m_window->tabStrip()->selectedTab(), expectedTab);
+        auto* first = control<QWidget>(m_window.get(), refused.front());
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     refused.front());
+        QVERIFY(first->isVisible());
+        // Whole within its page, where the user can see it.
+        const QWidget* page = m_window->page(expectedTab - 1);
+        const QRect onPage(first->mapTo(page, QPoint(0, 0)), first->size());
+        QVERIFY2(page->rect().contains(onPage),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(onPage.x()).arg(onPage.y()).arg(onPage.width())
+                                .arg(onPage.height())));
+    }
+
     // Every refused field is listed, in the window's order, and every edit,
     // the acceptable ones too, stays as typed because nothing is reloaded.
     void refusalListsEveryFieldAndKeepsTheEdits()

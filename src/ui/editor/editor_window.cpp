@@ -129,6 +129,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_fileCommands, &FileCommands::loaded, this, &EditorWindow::showLoaded);
     connect(m_fileCommands, &FileCommands::fileSwitched, this, &EditorWindow::updateTitle);
     connect(m_fileCommands, &FileCommands::saved, this, &EditorWindow::noteSaved);
+    connect(m_fileCommands, &FileCommands::fieldRefused, this, &EditorWindow::showField);
     createMenus();
     m_savedNoteTimer = new QTimer(this);
     m_savedNoteTimer->setSingleShot(true);
@@ -466,6 +467,21 @@ void EditorWindow::noteSaved()
     m_savedNoteShown = true;
     m_savedNoteTimer->start();
     updateTitle();
+}
+
+void EditorWindow::showField(const quelmar::Field& field)
+{
+    auto* control = findChild<QWidget*>(QString::fromStdString(field.objectName()));
+    if (!control)
+        return;
+    for (int index = 0; index < kPageCount; ++index) {
+        if (page(index)->isAncestorOf(control) && m_tabStrip->selectedTab() != index + 1)
+            m_tabStrip->setSelectedTab(index + 1);
+    }
+    // The message that named the field has just closed; the window takes
+    // the keys back, where no window manager hands them over by itself.
+    activateWindow();
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorWindow::updateTitle()

@@ -88,6 +88,9 @@ private:
     void updateModified();
     void onFileChangedOnDisk(const quelmar::LoadResult& now);
     void noteSaved();
+    /// Brings a field's control to the user: its page to the front, the
+    /// keyboard focus on it (a spell slot scrolls into view as it takes it).
+    void showField(const quelmar::Field& field);
 
     TabStrip* m_tabStrip = nullptr;
     std::array<CharacterPage*, 2> m_characterPages{};

@@ -25,6 +25,16 @@ namespace {
 // A question about changes on disk names this many fields, then counts the rest.
 constexpr std::size_t kChangesNamed = 10;
 
+// The field a refusal names first: the message lists them in this order.
+const quelmar::Field* firstRefusedField(const quelmar::SaveRequest& request)
+{
+    for (const quelmar::FieldEdit& edit : request.edits) {
+        if (!quelmar::convertFieldText(edit).ok())
+            return edit.field;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 FileCommands::FileCommands(QWidget* window, SaveStateDocument* document, OpenFileDialog* openDialog)
@@ -174,6 +184,8 @@ bool FileCommands::saveFile()
         for (const std::string& refusal : result.refusals)
             refusals << QString::fromStdString(refusal);
         Messages::showRefusedSave(m_window, currentFile(), refusals);
+        if (const quelmar::Field* first = firstRefusedField(request))
+            emit fieldRefused(*first);
         return false;
     }
     if (result.error) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "state/load_state.h"
+#include "state/save_state.h"
 
 #include <QObject>
 #include <QString>
@@ -64,6 +65,9 @@ signals:
     void fileSwitched();
     /// A save wrote the file and the window shows what it now holds.
     void saved();
+    /// A save was refused; `field` is the first field it named, for the
+    /// window to bring to the user.
+    void fieldRefused(const quelmar::Field& field);
 
 private:
     [[nodiscard]] QString currentFile() const;
