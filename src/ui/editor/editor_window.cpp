@@ -198,7 +198,8 @@ void EditorWindow::createPages(QWidget* central)
         page(index)->setTwipsGeometry(kShownPageLeft, kPageTop, kPageWidth, kPageHeight);
         page(index)->setPalette(pagePalette);
         page(index)->setAccessibleName(m_tabStrip->tabText(index));
-        // Only the first page is in front until a tab is chosen.
+        // Only the first page is in front until a tab is chosen; the others
+        // lie behind it, in place and enabled, but hidden.
         page(index)->setCovered(index != 0);
     }
     // All pages lie in front of the strip; the first page in front of the others.
@@ -287,20 +288,24 @@ void EditorWindow::showEvent(QShowEvent* event)
 
 void EditorWindow::onTabChosen()
 {
-    // Every page but the chosen one goes far off to the left and is disabled,
-    // so neither the mouse nor the keyboard can reach its controls.
+    // Every page but the chosen one goes far off to the left, disabled and
+    // hidden, so that neither the mouse nor the keyboard can reach its
+    // controls and nothing of it shows. The chosen page comes first, so that
+    // a focus leaving a page that goes finds the new one there.
     const int pageCount = std::min(m_tabStrip->tabCount(), kPageCount);
+    const int chosen = m_tabStrip->selectedTab() - 1;
+    if (chosen >= 0 && chosen < pageCount) {
+        page(chosen)->setLeftTwips(kShownPageLeft);
+        page(chosen)->setEnabled(true);
+        page(chosen)->setCovered(false);
+    }
     for (int index = 0; index < pageCount; ++index) {
+        if (index == chosen)
+            continue;
         ContainerPane* pane = page(index);
-        if (index == m_tabStrip->selectedTab() - 1) {
-            pane->setLeftTwips(kShownPageLeft);
-            pane->setEnabled(true);
-            pane->setCovered(false);
-        } else {
-            pane->setLeftTwips(kPutAwayPageLeft);
-            pane->setEnabled(false);
-            pane->setCovered(true);
-        }
+        pane->setLeftTwips(kPutAwayPageLeft);
+        pane->setEnabled(false);
+        pane->setCovered(true);
     }
     keepFocusOnShownPage();
 }
