@@ -155,6 +155,7 @@ QProcessEnvironment XSession::clientEnvironment() const
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_workFolder + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_workFolder + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_workFolder + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_workFolder + QStringLiteral("/state"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_workFolder + QStringLiteral("/runtime"));
     return environment;
 }

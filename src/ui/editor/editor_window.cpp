@@ -130,6 +130,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_fileCommands, &FileCommands::fileSwitched, this, &EditorWindow::updateTitle);
     connect(m_fileCommands, &FileCommands::saved, this, &EditorWindow::noteSaved);
     connect(m_fileCommands, &FileCommands::fieldRefused, this, &EditorWindow::showField);
+    connect(m_fileCommands, &FileCommands::keptEditsRestored, this, &EditorWindow::updateModified);
     createMenus();
     m_savedNoteTimer = new QTimer(this);
     m_savedNoteTimer->setSingleShot(true);
@@ -412,6 +413,18 @@ void EditorWindow::dropEvent(QDropEvent* event)
         if (m_fileCommands->maybeSaveChanges(tr("opening another file")))
             m_fileCommands->openFile(path);
     });
+}
+
+int EditorWindow::endForSignal(int signal)
+{
+    if (const std::optional<QString> error = m_fileCommands->keepUnsavedEdits())
+        qWarning("quelmar-editor: the unsaved changes could not be kept: %s", qPrintable(*error));
+    const int status = 128 + signal;
+    // exit(), not quit(): quit() closes the windows first, and closing asks
+    // about unsaved edits, which nobody is there to answer. A question open
+    // now returns as cancelled.
+    QCoreApplication::exit(status);
+    return status;
 }
 
 QString EditorWindow::currentFile() const

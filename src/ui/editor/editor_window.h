@@ -51,6 +51,12 @@ public:
     /// The File menu's commands on this window.
     [[nodiscard]] FileCommands* fileCommands() const { return m_fileCommands; }
 
+    /// Ends the program at once, for a termination signal: a logout or a
+    /// kill cannot wait for an answer. Unsaved edits are kept first (see
+    /// kept_edits.h) and offered back when the file is next opened. Returns
+    /// the exit status the program then ends with, 128 + `signal`.
+    int endForSignal(int signal);
+
     /// FileCommands::openFile, saveFile and saveFileAs, on this window.
     bool openFile(const QString& path);
     bool saveFile();

@@ -5,6 +5,7 @@
 
 #include "busy_cursor.h"
 #include "field_controls.h"
+#include "kept_edits.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
 #include "restore_backup_dialog.h"
@@ -121,7 +122,36 @@ bool FileCommands::openFile(const QString& path)
     // What was asked for one file is not asked for the next.
     if (otherFile)
         FieldControls::resetRequests(m_window);
+    offerKeptEdits();
     return true;
+}
+
+void FileCommands::offerKeptEdits()
+{
+    const std::optional<KeptEdits::Kept> kept = KeptEdits::find(currentFile());
+    if (!kept)
+        return;
+    switch (Messages::askToRestoreKeptEdits(m_window, currentFile(), kept->when)) {
+    case Messages::KeptEditsChoice::Restore:
+        FieldControls::showRequest(m_window, kept->request);
+        // They are in the window now; if the editor is ended again, they are
+        // kept again.
+        KeptEdits::discard(currentFile());
+        emit keptEditsRestored();
+        break;
+    case Messages::KeptEditsChoice::Discard:
+        KeptEdits::discard(currentFile());
+        break;
+    case Messages::KeptEditsChoice::Later:
+        break;
+    }
+}
+
+std::optional<QString> FileCommands::keepUnsavedEdits() const
+{
+    if (!m_document->isOpen() || !m_window->isWindowModified())
+        return std::nullopt;
+    return KeptEdits::keep(currentFile(), FieldControls::collectSaveRequest(m_window));
 }
 
 bool FileCommands::saveFile()

@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class OpenFileDialog;
 class SaveStateDocument;
 class QWidget;
@@ -58,6 +60,11 @@ public:
     /// another program wrote into it.
     bool reload();
 
+    /// Keeps the window's unsaved edits of the current file (see
+    /// kept_edits.h), for a session that ends the editor without waiting.
+    /// Nothing when they were kept or there were none, else why not.
+    [[nodiscard]] std::optional<QString> keepUnsavedEdits() const;
+
 signals:
     /// Values were read from the current file; the window shows them.
     void loaded(const quelmar::LoadResult& result);
@@ -65,6 +72,9 @@ signals:
     void fileSwitched();
     /// A save wrote the file and the window shows what it now holds.
     void saved();
+    /// Unsaved edits kept from an earlier session were put back into the
+    /// controls; they are edits again.
+    void keptEditsRestored();
     /// A save was refused; `field` is the first field it named, for the
     /// window to bring to the user.
     void fieldRefused(const quelmar::Field& field);
@@ -72,6 +82,7 @@ signals:
 private:
     [[nodiscard]] QString currentFile() const;
     bool loadIntoControls(const QString& path);
+    void offerKeptEdits();
 
     QWidget* m_window = nullptr;
     SaveStateDocument* m_document = nullptr;
