@@ -10,6 +10,7 @@
 #include "open_file_dialog.h"
 #include "restore_backup_dialog.h"
 #include "save_state_document.h"
+#include "state/backup_store.h"
 #include "state/save_state.h"
 #include "state/state_copy.h"
 #include "state/state_diff.h"
@@ -156,6 +157,11 @@ std::optional<QString> FileCommands::keepUnsavedEdits() const
 
 bool FileCommands::saveFile()
 {
+    return saveInPlace(true);
+}
+
+bool FileCommands::saveInPlace(bool keepBackupFirst)
+{
     if (!m_document->isOpen()) {
         Messages::showNotice(m_window, tr("There is no save state to save to."),
                              tr("Open a save state with File > Open first; Save then writes your changes into it."));
@@ -171,7 +177,7 @@ bool FileCommands::saveFile()
     const quelmar::SaveRequest request = FieldControls::collectSaveRequest(m_window);
     quelmar::StateValues agreed;
     const quelmar::StateValues* overwrite = nullptr;
-    bool keepBackup = true;
+    bool keepBackup = keepBackupFirst;
     quelmar::SaveResult result;
     for (;;) {
         {
@@ -236,21 +242,36 @@ bool FileCommands::saveFile()
 bool FileCommands::saveFileAs(const QString& path)
 {
     const QString target = QDir::current().absoluteFilePath(path);
+    // A file the copy replaces is kept in its own history first, as a save
+    // keeps the file it changes; the user is asked when that is impossible.
+    bool keepBackup = true;
     std::optional<quelmar::FileError> error;
-    {
-        BusyCursor busy;
-        error = quelmar::copyStateFile(QFile::encodeName(currentFile()).toStdString(),
-                                       QFile::encodeName(target).toStdString());
+    for (;;) {
+        {
+            BusyCursor busy;
+            quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
+            error = quelmar::copyStateFile(QFile::encodeName(currentFile()).toStdString(),
+                                           QFile::encodeName(target).toStdString(), keepBackup ? &store : nullptr);
+        }
+        if (keepBackup && error && error->problem == quelmar::FileProblem::BackupFailed) {
+            if (!Messages::askToSaveWithoutBackup(m_window, *error))
+                return false;
+            keepBackup = false;
+            continue;
+        }
+        break;
     }
     if (error) {
         Messages::showFileError(m_window, tr("save a copy as"), *error);
         return false;
     }
     // The copy holds the file as it is now; the save into it still asks if
-    // that differs from what the window loaded.
+    // that differs from what the window loaded. What it replaced is kept
+    // already, and the copy's own bytes are the other file's: the save keeps
+    // no second backup.
     m_document->switchTo(target);
     emit fileSwitched();
-    return saveFile();
+    return saveInPlace(false);
 }
 
 bool FileCommands::maybeSaveChanges(const QString& whatNext)

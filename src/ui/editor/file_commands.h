@@ -48,7 +48,9 @@ public:
     bool saveFile();
 
     /// Copies the current file to `path` and saves the edits into the copy,
-    /// which becomes the current file.
+    /// which becomes the current file. A file that `path` names already is
+    /// kept in its own history of backups first, as a save keeps one; when
+    /// that is impossible, the user is asked whether to go on without.
     bool saveFileAs(const QString& path);
 
     /// With unsaved edits, asks whether to save them before `whatNext`
@@ -81,6 +83,7 @@ signals:
 
 private:
     [[nodiscard]] QString currentFile() const;
+    bool saveInPlace(bool keepBackupFirst);
     bool loadIntoControls(const QString& path);
     void offerKeptEdits();
 
