@@ -68,6 +68,8 @@ void FileCommands::saveAs()
     }
     QFileDialog dialog(m_window, tr("Save As"), QFileInfo(currentFile()).absolutePath());
     dialog.setObjectName(QStringLiteral("saveAsDialog"));
+    // Qt's own dialog, as File > Open shows it.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({tr("Zsnes Saved State Files (*.zs*)"), tr("All files (*)")});
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
