@@ -3,6 +3,8 @@
 
 #include "field_description.h"
 
+#include <algorithm>
+
 namespace quelmar {
 
 namespace {
@@ -10,6 +12,27 @@ namespace {
 std::string numberRange(ValueRange range)
 {
     return "A number from " + std::to_string(range.low) + " to " + std::to_string(range.high) + ".";
+}
+
+std::int64_t largestOfDigits(int digits)
+{
+    std::int64_t largest = 0;
+    for (int i = 0; i < digits && largest < 1'000'000'000'000; ++i)
+        largest = largest * 10 + 9;
+    return largest;
+}
+
+// A number typed into a box of `limit` characters: as many digits, or a
+// minus sign and one digit fewer.
+std::string typedNumberRange(ValueRange stored, int limit)
+{
+    const ValueRange typed{std::max(stored.low, -largestOfDigits(limit - 1)),
+                           std::min(stored.high, largestOfDigits(limit))};
+    std::string text = "Takes up to " + std::to_string(limit) + (stored.low < 0 ? " characters" : " digits") +
+                       ": a number from " + std::to_string(typed.low) + " to " + std::to_string(typed.high) + ".";
+    if (typed.low != stored.low || typed.high != stored.high)
+        text += " The file can hold " + std::to_string(stored.low) + " to " + std::to_string(stored.high) + ".";
+    return text;
 }
 
 } // namespace
@@ -22,12 +45,14 @@ std::string outOfRangeText(std::string_view shown, double value, ValueRange rang
     return text + " is above " + std::to_string(range.high);
 }
 
-std::string allowedValuesText(const Field& field)
+std::string allowedValuesText(const Field& field, int typingLimit)
 {
     switch (field.kind) {
     case FieldKind::Byte:
     case FieldKind::Word:
     case FieldKind::Long:
+        if (typingLimit > 0)
+            return typedNumberRange(valueRange(field.kind), typingLimit);
         return numberRange(valueRange(field.kind));
     case FieldKind::SpellCode: {
         const ValueRange codes = valueRange(field.kind);

@@ -61,6 +61,38 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldDescription, testing::ValuesIn(kDescribedF
                              return name;
                          });
 
+struct TypedField {
+    const char* name;
+    int typingLimit;
+    const char* allowedValues;
+};
+
+// A box takes a few characters as typed, fewer than the file may hold: the
+// words say both, and only one range when they are the same.
+constexpr TypedField kTypedFields[] = {
+    {"char1.level", 2, "Takes up to 2 digits: a number from 0 to 99. The file can hold 0 to 255."},
+    {"char2.magic", 3, "Takes up to 3 digits: a number from 0 to 255."},
+    {"char1.power", 3, "Takes up to 3 digits: a number from 0 to 999. The file can hold 0 to 65535."},
+    {"enemy2.hp", 4, "Takes up to 4 digits: a number from 0 to 9999. The file can hold 0 to 65535."},
+    {"gold", 7,
+     "Takes up to 7 characters: a number from -999999 to 9999999. The file can hold -2147483648 to 2147483647."},
+    {"char1.spell3", 0, "A spell from the list, its name alone, or a spell code from 0 to 255."},
+};
+
+class TypedFieldDescription : public testing::TestWithParam<TypedField> {};
+
+TEST_P(TypedFieldDescription, SaysWhatTheBoxTakesAndWhatTheFileHolds)
+{
+    EXPECT_EQ(allowedValuesText(field(GetParam().name), GetParam().typingLimit), GetParam().allowedValues);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TypedFieldDescription, testing::ValuesIn(kTypedFields),
+                         [](const testing::TestParamInfo<TypedField>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
 // A screen reader user tells controls apart by name alone.
 TEST(FieldDescription, EveryFieldHasItsOwnSpokenNameAndADescription)
 {

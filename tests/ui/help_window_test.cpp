@@ -8,9 +8,11 @@
 
 #include "state/field_description.h"
 #include "state/field_map.h"
+#include "ui/editor/typing_limits.h"
 #include "ui/help/help_text.h"
 #include "ui/help/help_window.h"
 
+#include <QAccessible>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QWidget>
@@ -22,6 +24,17 @@ QString helpPlainText()
     QTextDocument document;
     document.setHtml(helpHtml());
     return document.toPlainText();
+}
+
+// Every interface below `iface` that reports the keyboard focus.
+void collectFocused(QAccessibleInterface* iface, QList<QAccessibleInterface*>* focused)
+{
+    if (iface->state().focused)
+        *focused << iface;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (QAccessibleInterface* child = iface->child(i))
+            collectFocused(child, focused);
+    }
 }
 
 } // namespace
@@ -36,7 +49,8 @@ private slots:
     {
         const QString text = helpPlainText();
         for (const quelmar::Field& field : quelmar::fieldTable()) {
-            const QString takes = QString::fromStdString(quelmar::allowedValuesText(field));
+            const QString takes =
+                QString::fromStdString(quelmar::allowedValuesText(field, typingLimit(field.control)));
             QVERIFY2(text.contains(takes), qPrintable(QString::fromStdString(field.name) + ": " + takes));
         }
     }
@@ -67,7 +81,13 @@ private slots:
         help.showBeside();
         QVERIFY(QTest::qWaitForWindowActive(&help));
         QCOMPARE(QApplication::focusWidget(), help.textBrowser());
-        QVERIFY(!help.textBrowser()->accessibleName().isEmpty());
+        // A screen reader lands on the text, named, and on nothing unnamed
+        // inside it (Qt lends the text's focus to its viewport).
+        QList<QAccessibleInterface*> focused;
+        collectFocused(QAccessible::queryAccessibleInterface(&help), &focused);
+        QCOMPARE(focused.size(), 1);
+        QCOMPARE(focused.front()->object(), help.textBrowser());
+        QCOMPARE(focused.front()->text(QAccessible::Name), QStringLiteral("Help text"));
         QTest::keyClick(help.textBrowser(), Qt::Key_Escape);
         QVERIFY(!help.isVisible());
         help.showBeside();

@@ -8,6 +8,7 @@
 #include "reversible_scroll_bar.h"
 #include "spell_pane.h"
 #include "twips.h"
+#include "typing_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,7 +42,6 @@ struct LabelLayout {
 
 struct TextBoxLayout {
     const char* arrayName;
-    int limit;
     TwipsBox box;
 };
 
@@ -53,13 +53,11 @@ constexpr LabelLayout kLabels[] = {
 };
 
 // In reading order, which is the order Tab visits them: the left column
-// top to bottom, then the right one.
+// top to bottom, then the right one. The typing limits are in typing_limits.h.
 constexpr TextBoxLayout kTextBoxes[] = {
-    {"txtLevel", 2, {720, 120, 975, 285}},   {"txtHPL", 4, {720, 480, 615, 285}},
-    {"txtHPR", 4, {1440, 480, 615, 285}},    {"txtMPL", 4, {720, 840, 615, 285}},
-    {"txtMPR", 4, {1440, 840, 615, 285}},    {"txtGuard", 4, {720, 1200, 975, 285}},
-    {"txtPow", 3, {2880, 120, 855, 285}},    {"txtMag", 3, {2880, 480, 855, 285}},
-    {"txtSpe", 3, {2880, 840, 855, 285}},
+    {"txtLevel", {720, 120, 975, 285}},  {"txtHPL", {720, 480, 615, 285}},   {"txtHPR", {1440, 480, 615, 285}},
+    {"txtMPL", {720, 840, 615, 285}},    {"txtMPR", {1440, 840, 615, 285}},  {"txtGuard", {720, 1200, 975, 285}},
+    {"txtPow", {2880, 120, 855, 285}},   {"txtMag", {2880, 480, 855, 285}},  {"txtSpe", {2880, 840, 855, 285}},
 };
 
 constexpr TwipsBox kMaxExperienceBox = {2280, 1200, 1575, 255};
@@ -97,7 +95,7 @@ CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidg
     for (const TextBoxLayout& place : kTextBoxes) {
         auto* box = new LimitedLineEdit(this);
         box->setObjectName(arrayElementName(QString::fromLatin1(place.arrayName), character));
-        box->setTypingLimit(place.limit);
+        box->setTypingLimit(typingLimit(place.arrayName));
         box->setGeometry(pixels(place.box));
         addTabStop(box);
     }

@@ -5,6 +5,7 @@
 
 #include "state/field_description.h"
 #include "state/field_map.h"
+#include "ui/editor/typing_limits.h"
 
 #include <QStringList>
 
@@ -74,7 +75,8 @@ QString boxTable(const BoxRow* rows, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const quelmar::Field* field = quelmar::findFieldByName(rows[i].field);
         Q_ASSERT_X(field, "helpHtml", rows[i].field);
-        const QString takes = field ? QString::fromStdString(quelmar::allowedValuesText(*field)) : QString();
+        const QString takes =
+            field ? QString::fromStdString(quelmar::allowedValuesText(*field, typingLimit(field->control))) : QString();
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
                     .arg(escaped(rows[i].caption), escaped(rows[i].holds), takes.toHtmlEscaped());
     }
