@@ -5,6 +5,7 @@
 
 #include "file_messages.h"
 #include "usage_text.h"
+#include "state/backup_times.h"
 #include "state/load_state.h"
 
 #include <cstdio>
@@ -72,15 +73,25 @@ ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const 
 
 } // namespace
 
-std::string localIsoTime(std::chrono::system_clock::time_point time)
+int fractionDigitsOf(const std::vector<BackupEntry>& entries)
+{
+    std::vector<std::chrono::system_clock::time_point> times;
+    for (const BackupEntry& entry : entries)
+        times.push_back(entry.taken);
+    return fractionDigitsToTellApart(times);
+}
+
+std::string localIsoTime(std::chrono::system_clock::time_point time, int fractionDigits)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(
         std::chrono::floor<std::chrono::seconds>(time));
     std::tm local{};
     if (!::localtime_r(&seconds, &local))
         return "?";
-    char text[40];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    char text[48];
+    std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::string fraction = secondFraction(time, fractionDigits);
+    length += static_cast<std::size_t>(std::snprintf(text + length, sizeof text - length, "%s", fraction.c_str()));
     // strftime's %z has no colon ("+0100"); ISO 8601's extended form has one.
     const long offset = local.tm_gmtoff;
     const long minutes = (offset < 0 ? -offset : offset) / 60;
@@ -89,14 +100,27 @@ std::string localIsoTime(std::chrono::system_clock::time_point time)
     return text;
 }
 
+namespace {
+
+std::vector<BackupEntry> entriesOf(const std::vector<ListedBackup>& backups)
+{
+    std::vector<BackupEntry> entries;
+    for (const ListedBackup& backup : backups)
+        entries.push_back(backup.entry);
+    return entries;
+}
+
+} // namespace
+
 std::string backupsAsText(const std::vector<ListedBackup>& backups)
 {
+    const int digits = fractionDigitsOf(entriesOf(backups));
     const int width = static_cast<int>(std::to_string(backups.size()).size());
     std::string text;
     for (std::size_t i = 0; i < backups.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         text += std::string(static_cast<std::size_t>(width) - number.size(), ' ') + number + "  " +
-                localIsoTime(backups[i].entry.taken) + "  " + changesText(backups[i]) + "\n";
+                localIsoTime(backups[i].entry.taken, digits) + "  " + changesText(backups[i]) + "\n";
     }
     return text;
 }
@@ -105,12 +129,13 @@ std::string backupsAsJson(const std::vector<ListedBackup>& backups)
 {
     if (backups.empty())
         return "[]\n";
+    const int digits = fractionDigitsOf(entriesOf(backups));
     std::string text = "[";
     for (std::size_t i = 0; i < backups.size(); ++i) {
         const ListedBackup& backup = backups[i];
         text += i == 0 ? "\n" : ",\n";
         text += "  {\n    \"number\": " + std::to_string(i + 1) + ",\n    \"time\": " +
-                jsonString(localIsoTime(backup.entry.taken)) + ",\n    \"path\": " + jsonString(backup.entry.path) +
+                jsonString(localIsoTime(backup.entry.taken, digits)) + ",\n    \"path\": " + jsonString(backup.entry.path) +
                 ",\n";
         if (!backup.problem.empty()) {
             text += "    \"error\": " + jsonString(backup.problem) + "\n  }";

@@ -39,7 +39,7 @@ ExitStatus runRestore(const CommandLine& command, std::ostream& out, std::ostrea
         return ExitStatus::FileError;
     }
     out << command.path << ": " << (restored.changedBytes ? "restored" : "already held")
-        << " the backup of " << localIsoTime(chosen.taken)
+        << " the backup of " << localIsoTime(chosen.taken, fractionDigitsOf(backups))
         << (restored.changedBytes ? "; what it replaced is now backup 1\n" : "; nothing was written\n");
     return ExitStatus::Success;
 }

@@ -15,6 +15,7 @@
 
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -570,6 +571,11 @@ private slots:
         const quelmar::LoadResult now = quelmar::loadState(local(m_sample));
         QCOMPARE(QString::number(*now.values.valueOf("char1.level")), expected);
         QVERIFY(!m_window->isWindowModified());
+        // Like a save, a restore says in the title that it is done, and with
+        // which backup, as the list named it.
+        const QRegularExpression restored(
+            QStringLiteral(R"(^Quelmar Save State Editor v1\.0 - sample\.zst \(restored the backup of \d{4}-\d\d-\d\d \d\d:\d\d:\d\d(\.\d+)?\)$)"));
+        QCOMPARE(restored.match(shownTitle(m_window.get())).hasMatch(), chosenRow >= 0);
     }
 
     // A save state dropped on the window opens as File > Open would; the

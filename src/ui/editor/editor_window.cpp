@@ -59,7 +59,8 @@ constexpr int kLargestByte = 255;
 
 const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
 
-// How long the title says "(saved)" after a save, unless an edit comes first.
+// How long the title says "(saved)" after a save, or what a restore did,
+// unless an edit comes first.
 constexpr int kSavedNoteMilliseconds = 4000;
 
 // The save-state files a drop may carry: exactly one local file.
@@ -136,7 +137,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     m_savedNoteTimer->setSingleShot(true);
     m_savedNoteTimer->setInterval(kSavedNoteMilliseconds);
     connect(m_savedNoteTimer, &QTimer::timeout, this, [this] {
-        m_savedNoteShown = false;
+        m_savedNote.clear();
         updateTitle();
     });
     setAcceptDrops(true);
@@ -473,16 +474,16 @@ void EditorWindow::updateModified()
     if (m_showingValues)
         return;
     const bool modified = m_document->wouldChange(FieldControls::collectSaveRequest(this));
-    if (modified && m_savedNoteShown) {
-        m_savedNoteShown = false;
+    if (modified && !m_savedNote.isEmpty()) {
+        m_savedNote.clear();
         updateTitle();
     }
     setWindowModified(modified);
 }
 
-void EditorWindow::noteSaved()
+void EditorWindow::noteSaved(const QString& note)
 {
-    m_savedNoteShown = true;
+    m_savedNote = note;
     m_savedNoteTimer->start();
     updateTitle();
 }
@@ -513,7 +514,7 @@ void EditorWindow::updateTitle()
         title += tr(" (read-only)");
     if (m_document->changedOnDisk())
         title += tr(" (changed on disk)");
-    else if (m_savedNoteShown)
-        title += tr(" (saved)");
+    else if (!m_savedNote.isEmpty())
+        title += QStringLiteral(" (%1)").arg(m_savedNote);
     setWindowTitle(title);
 }

@@ -93,7 +93,7 @@ private:
     void updateTitle();
     void updateModified();
     void onFileChangedOnDisk(const quelmar::LoadResult& now);
-    void noteSaved();
+    void noteSaved(const QString& note);
     /// Brings a field's control to the user: its page to the front, the
     /// keyboard focus on it (a spell slot scrolls into view as it takes it).
     void showField(const quelmar::Field& field);
@@ -109,8 +109,9 @@ private:
     // While values are being put into the controls, their change signals
     // are not edits of the user's.
     bool m_showingValues = false;
-    // A short "(saved)" in the title after a save, gone with the next edit.
-    bool m_savedNoteShown = false;
+    // A short "(saved)" in the title after a save, or what a restore did,
+    // gone with the next edit.
+    QString m_savedNote;
     QTimer* m_savedNoteTimer = nullptr;
     bool m_placed = false;
 };

@@ -11,6 +11,7 @@
 #include "restore_backup_dialog.h"
 #include "save_state_document.h"
 #include "state/backup_store.h"
+#include "state/backup_times.h"
 #include "state/save_state.h"
 #include "state/state_copy.h"
 #include "state/state_diff.h"
@@ -91,6 +92,9 @@ void FileCommands::restoreBackup()
         BusyCursor busy;
         choices = m_document->backups();
     }
+    std::vector<std::chrono::system_clock::time_point> times;
+    for (const BackupChoice& choice : choices)
+        times.push_back(choice.entry.taken);
     const std::optional<quelmar::BackupEntry> chosen = RestoreBackupDialog::choose(std::move(choices), m_window);
     if (!chosen)
         return;
@@ -105,7 +109,13 @@ void FileCommands::restoreBackup()
     }
     // The restored values are the file's now, not edits: the requests go too.
     FieldControls::resetRequests(m_window);
-    reload();
+    if (reload()) {
+        // Said as a save says it is done, with which backup it was.
+        // The backup named as the list named it.
+        const QString taken = RestoreBackupDialog::takenText(*chosen, quelmar::fractionDigitsToTellApart(times));
+        emit saved(result.changedBytes ? tr("restored the backup of %1").arg(taken)
+                                       : tr("already held the backup of %1").arg(taken));
+    }
 }
 
 bool FileCommands::openFile(const QString& path)
@@ -237,7 +247,7 @@ bool FileCommands::saveInPlace(bool keepBackupFirst)
     // Show what the file now holds, read back through the same conversions.
     if (!reload())
         return false;
-    emit saved();
+    emit saved(tr("saved"));
     return true;
 }
 

@@ -72,8 +72,9 @@ signals:
     void loaded(const quelmar::LoadResult& result);
     /// The current file is now another one (Save As), not yet loaded.
     void fileSwitched();
-    /// A save wrote the file and the window shows what it now holds.
-    void saved();
+    /// A save or a restore wrote the file and the window shows what it now
+    /// holds; `note` says so in a few words, "saved".
+    void saved(const QString& note);
     /// Unsaved edits kept from an earlier session were put back into the
     /// controls; they are edits again.
     void keptEditsRestored();
