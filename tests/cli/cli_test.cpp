@@ -803,6 +803,8 @@ const InfoCase kInfoCases[] = {
     {"HelpOnABadLine", {"set", "--bogus", "x", "--help"}, "Usage: quelmar-state show FILE"},
     {"Version", {"--version"}, "quelmar-state " QUELMAR_VERSION "\n"},
     {"VersionAfterCommand", {"show", "--version"}, "quelmar-state " QUELMAR_VERSION "\n"},
+    // As the editor's -v does.
+    {"ShortVersion", {"-v"}, "quelmar-state " QUELMAR_VERSION "\n"},
 };
 
 class Info : public testing::TestWithParam<InfoCase> {};

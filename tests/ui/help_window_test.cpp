@@ -6,6 +6,7 @@
 // Save does to the file must be there for a user to find.
 #include "editor_test_support.h"
 
+#include "state/backup_store.h"
 #include "state/field_description.h"
 #include "state/field_map.h"
 #include "ui/editor/typing_limits.h"
@@ -58,9 +59,9 @@ private slots:
     void tellsTheKeysAndWhatSaveDoes_data()
     {
         QTest::addColumn<QString>("phrase");
-        for (const char* phrase : {"Ctrl+Tab, Ctrl+Page Down", "Ctrl+Shift+Tab, Ctrl+Page Up", "Ctrl+Q", "F1",
-                                   "in place", "all or nothing", "~/.local/share/quelmar-editor/backups/",
-                                   "File \u203a Restore Backup\u2026", "quelmar-state restore FILE"})
+        for (const char* phrase : {"Ctrl+Tab, Ctrl+Page Down", "Ctrl+Shift+Tab, Ctrl+Page Up", "Ctrl+Q", "Exit", "F1",
+                                   "in place", "all or nothing", "$XDG_DATA_HOME/quelmar-editor/backups/",
+                                   "File > Restore Backup\u2026", "quelmar-state restore FILE", "ends the editor at once"})
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
     }
 
@@ -68,6 +69,18 @@ private slots:
     {
         QFETCH(QString, phrase);
         QVERIFY(helpPlainText().contains(phrase));
+    }
+
+    // One way of writing the menu paths and one word for leaving, as the
+    // menus and the messages have them; the backups' folder as the
+    // variable that sets it, and as it is here.
+    void usesTheMenusWords()
+    {
+        const QString text = helpPlainText();
+        QVERIFY(!text.contains(QChar(0x203a)));
+        QVERIFY(!text.contains(QLatin1String("Quit")));
+        QVERIFY(!text.contains(QLatin1String("first two characters")));
+        QVERIFY(text.contains(QString::fromStdString(quelmar::BackupStore::defaultRoot())));
     }
 
     // The text takes the keys, so that they scroll it and a screen reader

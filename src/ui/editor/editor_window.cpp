@@ -390,7 +390,8 @@ void EditorWindow::onHelpAbout()
 
 void EditorWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_fileCommands->maybeSaveChanges(tr("closing")))
+    // The window is the program: closing it exits, as File > Exit does.
+    if (m_fileCommands->maybeSaveChanges(tr("exiting")))
         event->accept();
     else
         event->ignore();

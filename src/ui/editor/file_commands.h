@@ -54,7 +54,7 @@ public:
     bool saveFileAs(const QString& path);
 
     /// With unsaved edits, asks whether to save them before `whatNext`
-    /// ("closing", "opening another file"); false when the user cancels or
+    /// ("exiting", "opening another file"); false when the user cancels or
     /// the save fails.
     bool maybeSaveChanges(const QString& whatNext);
 

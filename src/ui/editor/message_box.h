@@ -30,7 +30,7 @@ void showNotice(QWidget* parent, const QString& text, const QString& informative
 
 enum class UnsavedChoice { Save, Discard, Cancel };
 
-/// Save / Discard / Cancel for unsaved edits, before `whatNext` ("closing").
+/// Save / Discard / Cancel for unsaved edits, before `whatNext` ("exiting").
 [[nodiscard]] UnsavedChoice askToSaveChanges(QWidget* parent, const QString& path, const QString& whatNext);
 
 enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };

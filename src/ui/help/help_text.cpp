@@ -3,6 +3,7 @@
 
 #include "help_text.h"
 
+#include "state/backup_store.h"
 #include "state/field_description.h"
 #include "state/field_map.h"
 #include "ui/editor/typing_limits.h"
@@ -56,7 +57,8 @@ constexpr KeyRow kKeys[] = {
      "On the scroll bar: move the spells sideways (a slot that takes the focus scrolls into view by itself)"},
     {"Space", "Tick a box, press the Max out Item Storage button"},
     {"Ctrl+O, Ctrl+S", "Open a save state, save it"},
-    {"Ctrl+Q", "Quit"},
+    {"Ctrl+Shift+S", "Save As"},
+    {"Ctrl+Q", "Exit"},
     {"F1", "This help"},
 };
 
@@ -100,17 +102,19 @@ QString helpHtml()
     parts << QStringLiteral(
         "<h2>Quelmar Save State Editor</h2>"
         "<p>The editor changes the values in a Quelmar save state (<i>*.zst</i>, <i>*.zs1</i> to <i>*.zs9</i>). "
-        "Open one with File &#8250; Open, change the values on the three pages, and write them back with "
-        "File &#8250; Save.</p>");
+        "Open one with File &gt; Open, change the values on the three pages, and write them back with "
+        "File &gt; Save.</p>");
 
     parts << QStringLiteral("<h3>Character 1 and Character 2</h3>"
                             "<p>Each character's page holds the character's statistics and spells.</p>")
           << boxTable(kCharacterRows, std::size(kCharacterRows));
     parts << QStringLiteral(
-        "<p>The scroll bar below the spells brings the columns on the right into view. A spell slot reads the "
-        "code from its first two characters, so choosing 12-F Bird stores 12. A slot showing Unknown holds a "
-        "code without an entry in the list; its tooltip tells the code, and left as it is, saving writes the "
-        "same code back.</p>");
+        "<p>The scroll bar below the spells brings the columns on the right into view. A spell slot takes an "
+        "entry of the list (24-Heal 1), an entry's name alone in any case (heal 1), or a spell code from 0 to "
+        "255, which may be followed by a hyphen and anything, as the entries are written (199, or 24-Heal 1). "
+        "Anything else is refused when you save, and nothing is written. A slot showing Unknown holds a code "
+        "without an entry in the list; its tooltip tells the code, and left as it is, saving writes the same "
+        "code back.</p>");
     parts << QStringLiteral("<h3>Battle</h3>") << boxTable(kBattleRows, std::size(kBattleRows));
     parts << QStringLiteral(
         "<h3>Numbers</h3>"
@@ -123,6 +127,11 @@ QString helpHtml()
 
     parts << QStringLiteral("<h3>Keyboard</h3>") << keyTable();
 
+    // The folder as it is for this user, beside the variable that names it.
+    const QString backups = QString::fromStdString(quelmar::BackupStore::defaultRoot());
+    const QString here = backups.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (here: <i>%1/</i>)").arg(backups.toHtmlEscaped());
     parts << QStringLiteral(
         "<h3>What Save does to the file</h3>"
         "<p>Save writes into the file that is open, in place. Only the bytes of the values above change; "
@@ -130,8 +139,12 @@ QString helpHtml()
         "<p>A save is all or nothing. Every value is checked before the file is touched: if any is refused, "
         "nothing is written and a message lists what to correct. If the disk refuses a write halfway, the "
         "bytes already written are put back.</p>"
-        "<p>Before every save, a copy of the file as it was is kept in "
-        "<i>~/.local/share/quelmar-editor/backups/</i>. File &#8250; Restore Backup&#8230; puts one back, "
-        "and so does <code>quelmar-state restore FILE</code> on the command line.</p>");
+        "<p>Before every save, and before Save As writes over a file, a copy of the file as it was is kept in "
+        "<i>$XDG_DATA_HOME/quelmar-editor/backups/</i>%1. File &gt; Restore Backup&#8230; lists the copies, "
+        "each with the values in which it differs from the file now, and puts the one you choose back; so does "
+        "<code>quelmar-state restore FILE</code> on the command line.</p>"
+        "<p>A logout, a shutdown or a signal ends the editor at once, without a question. Changes not yet "
+        "saved are kept, and offered back the next time you open the same file.</p>")
+                 .arg(here);
     return parts.join(QString());
 }
