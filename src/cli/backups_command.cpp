@@ -135,8 +135,8 @@ std::string backupsAsJson(const std::vector<ListedBackup>& backups)
         const ListedBackup& backup = backups[i];
         text += i == 0 ? "\n" : ",\n";
         text += "  {\n    \"number\": " + std::to_string(i + 1) + ",\n    \"time\": " +
-                jsonString(localIsoTime(backup.entry.taken, digits)) + ",\n    \"path\": " + jsonString(backup.entry.path) +
-                ",\n";
+                jsonString(localIsoTime(backup.entry.taken, digits)) +
+                ",\n    \"path\": " + jsonString(backup.entry.path) + ",\n";
         if (!backup.problem.empty()) {
             text += "    \"error\": " + jsonString(backup.problem) + "\n  }";
             continue;

@@ -134,7 +134,8 @@ std::optional<Kept> find(const QString& statePath)
         if (!texts.contains(name))
             continue;
         quelmar::FieldEdit edit{field, texts.value(name).toString().toStdString(), std::nullopt};
-        if (const QJsonValue code = unknownCodes.value(name); code.isDouble() && code.toInt() >= 0 && code.toInt() <= 255)
+        const QJsonValue code = unknownCodes.value(name);
+        if (code.isDouble() && code.toInt() >= 0 && code.toInt() <= 255)
             edit.keptSpellCode = static_cast<std::uint8_t>(code.toInt());
         result.request.edits.push_back(std::move(edit));
     }

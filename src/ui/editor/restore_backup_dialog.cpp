@@ -163,18 +163,19 @@ void RestoreBackupDialog::showDifferences()
         return;
     }
     const BackupChoice& choice = m_choices[static_cast<std::size_t>(row)];
+    const QString number = QString::number(row + 1);
     const QString taken = takenText(choice.entry, m_fractionDigits);
     if (!choice.problem.isEmpty()) {
-        m_differencesTitle->setText(tr("Backup %1, taken %2, cannot be read: %3").arg(row + 1).arg(taken, choice.problem));
+        m_differencesTitle->setText(tr("Backup %1, taken %2, cannot be read: %3").arg(number, taken, choice.problem));
         return;
     }
     if (choice.changes.empty()) {
-        m_differencesTitle->setText(tr("Backup %1, taken %2, holds the same values as the file now.").arg(row + 1).arg(taken));
+        m_differencesTitle->setText(tr("Backup %1, taken %2, holds the same values as the file now.").arg(number, taken));
         return;
     }
-    const QString count = choice.changes.size() == 1 ? tr("1 value")
-                                                     : tr("%1 values").arg(choice.changes.size());
-    m_differencesTitle->setText(tr("Backup %1, taken %2, differs from the file now in %3:").arg(row + 1).arg(taken, count));
+    const QString count =
+        choice.changes.size() == 1 ? tr("1 value") : tr("%1 values").arg(choice.changes.size());
+    m_differencesTitle->setText(tr("Backup %1, taken %2, differs from the file now in %3:").arg(number, taken, count));
     for (const quelmar::FieldChange& change : choice.changes) {
         auto* item = new QTreeWidgetItem(m_differences);
         item->setText(FieldColumn, QString::fromStdString(change.field->label));
