@@ -8,6 +8,7 @@
 #include "shown_name.h"
 #include "usage_text.h"
 #include "state/formats/state_decoder.h"
+#include "state/backup_times.h"
 #include "state/load_state.h"
 
 #include <algorithm>
@@ -59,7 +60,15 @@ ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const 
 
 } // namespace
 
-std::string localIsoTime(std::chrono::system_clock::time_point time)
+int fractionDigitsOf(const std::vector<BackupEntry>& entries)
+{
+    std::vector<std::chrono::system_clock::time_point> times;
+    for (const BackupEntry& entry : entries)
+        times.push_back(entry.taken);
+    return fractionDigitsToTellApart(times);
+}
+
+std::string localIsoTime(std::chrono::system_clock::time_point time, int fractionDigits)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(
         std::chrono::floor<std::chrono::seconds>(time));
@@ -67,7 +76,9 @@ std::string localIsoTime(std::chrono::system_clock::time_point time)
     if (!::localtime_r(&seconds, &local))
         return "?";
     char text[48];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::string fraction = secondFraction(time, fractionDigits);
+    length += static_cast<std::size_t>(std::snprintf(text + length, sizeof text - length, "%s", fraction.c_str()));
     // strftime's %z has no colon ("+0100"); ISO 8601's extended form has
     // one. A zone whose offset has seconds (local mean time in the zone
     // database) shows them, "+00:00:30", or the time would name another
@@ -82,14 +93,27 @@ std::string localIsoTime(std::chrono::system_clock::time_point time)
     return text;
 }
 
+namespace {
+
+std::vector<BackupEntry> entriesOf(const std::vector<ListedBackup>& backups)
+{
+    std::vector<BackupEntry> entries;
+    for (const ListedBackup& backup : backups)
+        entries.push_back(backup.entry);
+    return entries;
+}
+
+} // namespace
+
 std::string backupsAsText(const std::vector<ListedBackup>& backups)
 {
+    const int digits = fractionDigitsOf(entriesOf(backups));
     const int width = static_cast<int>(std::to_string(backups.size()).size());
     std::string text;
     for (std::size_t i = 0; i < backups.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         text += std::string(static_cast<std::size_t>(width) - number.size(), ' ') + number + "  " +
-                localIsoTime(backups[i].entry.taken) + "  " + changesText(backups[i]) + "\n";
+                localIsoTime(backups[i].entry.taken, digits) + "  " + changesText(backups[i]) + "\n";
     }
     return text;
 }
@@ -98,13 +122,14 @@ std::string backupsAsJson(const std::vector<ListedBackup>& backups)
 {
     if (backups.empty())
         return "[]\n";
+    const int digits = fractionDigitsOf(entriesOf(backups));
     std::string text = "[";
     for (std::size_t i = 0; i < backups.size(); ++i) {
         const ListedBackup& backup = backups[i];
         text += i == 0 ? "\n" : ",\n";
         text += "  {\n    \"number\": " + std::to_string(i + 1) + ",\n    \"time\": " +
-                jsonString(localIsoTime(backup.entry.taken)) + ",\n    \"path\": " + jsonString(backup.entry.path) +
-                ",\n";
+                jsonString(localIsoTime(backup.entry.taken, digits)) +
+                ",\n    \"path\": " + jsonString(backup.entry.path) + ",\n";
         if (!backup.problem.empty()) {
             text += "    \"error\": " + jsonString(backup.problem) + "\n  }";
             continue;

@@ -24,8 +24,13 @@ struct ListedBackup {
     std::string problem;              ///< why its values cannot be shown; empty when they can
 };
 
-/// A time as local ISO 8601 with the offset from UTC, "2026-12-12T14:03:07+01:00".
-[[nodiscard]] std::string localIsoTime(std::chrono::system_clock::time_point time);
+/// A time as local ISO 8601 with the offset from UTC, "2026-12-12T14:03:07+01:00",
+/// with `fractionDigits` digits of the second's fraction, "14:03:07.250+01:00".
+[[nodiscard]] std::string localIsoTime(std::chrono::system_clock::time_point time, int fractionDigits = 0);
+
+/// The fraction digits that tell the backups' times apart
+/// (fractionDigitsToTellApart): none unless two fall within one second.
+[[nodiscard]] int fractionDigitsOf(const std::vector<BackupEntry>& entries);
 
 /// One line per backup, numbered from 1: its time and its first few changes,
 /// "char1.level 9 -> 10, ..., and 2 more", or that it holds the file's values.

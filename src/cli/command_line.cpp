@@ -126,7 +126,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             break;
         if (arg == "--help" || arg == "-h")
             return only(Action::Help);
-        if (arg == "--version")
+        if (arg == "--version" || arg == "-v")
             return only(Action::Version);
     }
 

@@ -3,7 +3,7 @@
 
 #include "field_assignment.h"
 
-#include "state/spell_list.h"
+#include "state/field_description.h"
 
 #include <algorithm>
 
@@ -16,19 +16,9 @@ std::string quoted(std::string_view text)
     return "\"" + std::string(text) + "\"";
 }
 
-// Longest digit string worth reading: every field's range has at most ten
-// digits, and more than this could overflow the reading itself.
-constexpr std::size_t kMaxDigits = 18;
-
-// The spell code for a list entry's exact text, e.g. "24-Heal 1".
-std::optional<std::uint8_t> spellCodeForEntry(std::string_view text)
-{
-    for (const SpellEntry& entry : spellList()) {
-        if (entry.text == text)
-            return entry.code;
-    }
-    return std::nullopt;
-}
+// Where reading a long digit string stops: every field's range has at most
+// ten digits, and reading on could overflow.
+constexpr std::int64_t kBeyondEveryRange = 1'000'000'000'000'000'000;
 
 // Why a request-only field cannot take a value, and what to use instead.
 std::string requestOnlyHint(const Field& field)
@@ -43,35 +33,35 @@ std::string requestOnlyHint(const Field& field)
     }
 }
 
+// A spell slot takes what the editor's slot takes, by the core's one rule.
 std::optional<FieldEdit> spellEdit(const Field& field, const std::string& value, std::string& error)
 {
-    std::optional<std::uint8_t> code = spellCodeForEntry(value);
-    if (!code) {
-        const std::optional<std::int64_t> number = strictWholeNumber(value);
-        if (number && *number >= 0 && *number <= 255)
-            code = static_cast<std::uint8_t>(*number);
-    }
-    if (!code) {
-        error = field.name + ": " + quoted(value) +
-                " is neither a spell code from 0 to 255 nor an entry of the spell list such as \"24-Heal 1\"";
+    FieldEdit edit{&field, value, std::nullopt};
+    const ConvertedField converted = convertFieldText(edit);
+    if (!converted.ok()) {
+        error = field.name + ": " + converted.refusal;
         return std::nullopt;
     }
-    // An entry's text would give back its code, but codes of 100 and above
-    // do not survive the editor's two-character reading; the kept code of an
-    // "Unknown" slot is written exactly, whatever it is.
-    return FieldEdit{&field, std::string(kUnknownSpellText), *code};
+    return edit;
 }
 
+// A number must be written out whole; whether it fits is the core's to say,
+// in the same words as the editor's.
 std::optional<FieldEdit> numberEdit(const Field& field, const std::string& value, std::string& error)
 {
     const ValueRange range = valueRange(field.kind);
     const std::optional<std::int64_t> number = strictWholeNumber(value);
-    if (!number || *number < range.low || *number > range.high) {
+    if (!number) {
         error = field.name + ": " + quoted(value) + " is not a whole number from " + std::to_string(range.low) +
                 " to " + std::to_string(range.high);
         return std::nullopt;
     }
-    return FieldEdit{&field, std::to_string(*number), std::nullopt};
+    FieldEdit edit{&field, std::to_string(*number), std::nullopt};
+    if (*number < range.low || *number > range.high) {
+        error = field.name + ": " + outOfRangeText(value, static_cast<double>(*number), range);
+        return std::nullopt;
+    }
+    return edit;
 }
 
 } // namespace
@@ -85,16 +75,12 @@ std::optional<std::int64_t> strictWholeNumber(std::string_view text)
     }
     if (text.empty())
         return std::nullopt;
-    // Leading zeros add nothing, however many there are: "000000000000000000000000042" is 42.
-    while (text.size() > 1 && text.front() == '0')
-        text.remove_prefix(1);
-    if (text.size() > kMaxDigits)
-        return std::nullopt;
     std::int64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + (c - '0');
+        if (value < kBeyondEveryRange)
+            value = std::min(value * 10 + (c - '0'), kBeyondEveryRange);
     }
     return negative ? -value : value;
 }

@@ -5,9 +5,9 @@
 //
 // The editor forgives what people type into a text box ("12abc" is 12); a
 // script should not be forgiven a typo, so here a value must be a whole
-// decimal number within the field's range, or, for a spell slot, an entry
-// of the spell list. A value that passes is handed to the core as plain
-// decimal text, so the core's own conversion decides the bytes.
+// decimal number within the field's range. A spell slot takes exactly what
+// the editor's slot takes (the core's spellCodeForText). A value that passes
+// is handed to the core as text, so the core's own conversion decides the bytes.
 #pragma once
 
 #include "command_line.h"
@@ -33,7 +33,8 @@ struct ReadAssignments {
 [[nodiscard]] ReadAssignments readAssignments(std::span<const Assignment> assignments);
 
 /// A text that is nothing but an optional sign and decimal digits, as a
-/// number; nothing for anything else, and for numbers too long to matter.
+/// number; nothing for anything else. A number too long to read is held to
+/// +/- 10^18, beyond every field's range.
 [[nodiscard]] std::optional<std::int64_t> strictWholeNumber(std::string_view text);
 
 } // namespace quelmar::cli

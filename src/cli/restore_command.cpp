@@ -42,7 +42,7 @@ ExitStatus runRestore(const CommandLine& command, std::ostream& out, std::ostrea
         return ExitStatus::FileError;
     }
     const std::string done = shownPath(command.path) + ": " + (restored.changedBytes ? "restored" : "already held") +
-                             " the backup of " + localIsoTime(chosen.taken) +
+                             " the backup of " + localIsoTime(chosen.taken, fractionDigitsOf(backups)) +
                              (restored.changedBytes ? "; what it replaced is now backup 1" : "; nothing was written");
     out << done << "\n" << std::flush;
     // A script that sees the run fail may run it again, and restoring the

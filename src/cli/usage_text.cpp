@@ -14,7 +14,7 @@ std::string usageText()
        quelmar-state backups FILE [--json]
        quelmar-state restore FILE [--from=N]
        quelmar-state find [FOLDER...] [--json]
-       quelmar-state --help | --version
+       quelmar-state -h | --help | -v | --version
 
 Reads or changes the values of a Quelmar save state written by ZSNES,
 Snes9x, RetroArch (with a Snes9x or bsnes-mercury core) or mednafen
@@ -41,8 +41,9 @@ Commands:
                      may be of different formats
     --json           print one JSON object of [A, B] pairs instead
   backups FILE       list the backups kept of the file, newest first and
-                     numbered from 1, each with its time and the fields in
-                     which it differs from the file now:
+                     numbered from 1, each with its time (to a fraction of a
+                     second when two fall within one) and the fields in
+                     which it differs from the file now, backup -> now:
                      1  2026-12-12T14:03:07+01:00  char1.level 9 -> 10
     --json           print one JSON array instead, with every change
   restore FILE       write the newest backup back into the file, in place,
@@ -57,17 +58,20 @@ Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
   charN.level, charN.magic, charN.speed                  0..255
   charN.hp_left, charN.hp_right, charN.mp_left,
   charN.mp_right, charN.power, charN.guard               0..65535
-  charN.spell1 .. charN.spell16       a spell code 0..255, or a list entry
-                                       such as "24-Heal 1"
+  charN.spell1 .. charN.spell16       a spell code 0..255, a list entry
+                                       such as "24-Heal 1", or an entry's
+                                       name alone ("heal 1")
   enemyN.hp                                              0..65535
   gold                                         -2147483648..2147483647
 
-Values are whole decimal numbers. Nothing is written unless every value is
-valid. A save locks the file against other writers and is synced to the disk
-before the tool exits 0. An uncompressed file is written in place, each run
-of nearby fields in one piece, and the old bytes go back if a write fails; a
-compressed one (gzip, RetroArch's rzip) is written anew beside the old one,
-compressed the same way, and renamed over it.
+Values are whole decimal numbers; a number out of range is refused as
+"300" is above 255. A spell takes what the editor's spell slots take: a code
+may be followed by "-" and anything ("24-Heal 1"). Nothing is written unless
+every value is valid. A save locks the file against other writers and is
+synced to the disk before the tool exits 0. An uncompressed file is written
+in place, each run of nearby fields in one piece, and the old bytes go back
+if a write fails; a compressed one (gzip, RetroArch's rzip) is written anew
+beside the old one, compressed the same way, and renamed over it.
 
 Before changing a file, set and restore keep a copy of it in
 $XDG_DATA_HOME/quelmar-editor/backups (by default

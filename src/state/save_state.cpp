@@ -3,6 +3,7 @@
 
 #include "save_state.h"
 
+#include "field_description.h"
 #include "load_state.h"
 #include "number_text.h"
 #include "signal_hold.h"
@@ -47,25 +48,10 @@ std::string quoted(const std::string& text)
 ConvertedField inRange(double rounded, const Field& field, const std::string& shown)
 {
     const ValueRange range = valueRange(field.kind);
-    if (rounded < static_cast<double>(range.low))
-        return {{}, shown + " is below " + std::to_string(range.low)};
-    if (rounded > static_cast<double>(range.high))
-        return {{}, shown + " is above " + std::to_string(range.high)};
+    if (!(rounded >= static_cast<double>(range.low) && rounded <= static_cast<double>(range.high)))
+        return {{}, outOfRangeText(shown, rounded, range)};
     const auto whole = static_cast<std::int64_t>(rounded);
     return {littleEndian(static_cast<std::uint32_t>(whole), field.size), {}};
-}
-
-// The first `count` characters of UTF-8 text, so that a typed "é1" counts as
-// two characters, the way the user sees it.
-std::string_view firstCharacters(std::string_view text, int count)
-{
-    std::size_t end = 0;
-    for (int taken = 0; taken < count && end < text.size(); ++taken) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            ++end;
-    }
-    return text.substr(0, end);
 }
 
 std::string trimmed(const std::string& text)
@@ -90,10 +76,10 @@ ConvertedField convertSpell(const FieldEdit& edit)
 {
     if (edit.keptSpellCode && edit.text == kUnknownSpellText)
         return {{*edit.keptSpellCode}, {}};
-    // Every entry begins with its code and every code is below 100, so the
-    // first two characters of a chosen entry give back its code.
-    const double value = roundHalfEven(leadingNumberValue(firstCharacters(edit.text, kSpellCodeTextLength)));
-    return inRange(value, *edit.field, trimmed(edit.text));
+    const SpellTextCode read = spellCodeForText(edit.text);
+    if (!read.code)
+        return {{}, read.refusal};
+    return {{*read.code}, {}};
 }
 
 // Highest offset + 1 that the writes reach: the shortest file that takes them.

@@ -67,7 +67,7 @@ using ByteWrite = ByteSpan;
 /// A field's bytes, or why its text cannot be stored.
 struct ConvertedField {
     std::vector<std::uint8_t> bytes; ///< empty when refused
-    std::string refusal;             ///< e.g. "70000 is above 65535"
+    std::string refusal;             ///< e.g. "\"70000\" is above 65535"
 
     [[nodiscard]] bool ok() const { return refusal.empty(); }
 };
@@ -77,14 +77,15 @@ struct ConvertedField {
 /// - 16-bit fields: the number the text begins with, rounded, 0..65535
 ///   ("12abc" is 12, empty is 0);
 /// - gold: the same, within the signed 32-bit range, little-endian;
-/// - spell slots: the number the first two characters begin with ("12-F Bird"
-///   is 12, "123" is 12, empty is 0), or the kept code of an "Unknown" slot.
+/// - spell slots: spellCodeForText ("24-Heal 1", "heal 1" and "24" are 24,
+///   "199" is 199; anything else is refused), or the kept code of a slot that
+///   still shows "Unknown".
 /// Rounding sends a half to the even neighbour.
 [[nodiscard]] ConvertedField convertFieldText(const FieldEdit& edit);
 
 struct SavePlan {
     std::vector<ByteWrite> writes;      ///< by game memory address; empty when anything was refused
-    std::vector<std::string> refusals;  ///< "Character 2 - Power: 70000 is above 65535"
+    std::vector<std::string> refusals;  ///< "Character 2 - Power: \"70000\" is above 65535"
 
     [[nodiscard]] bool ok() const { return refusals.empty(); }
     /// The smallest game memory that can take every write.

@@ -3,7 +3,11 @@
 
 #include "spell_list.h"
 
+#include "field_description.h"
+#include "field_map.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace quelmar {
 
@@ -26,6 +30,70 @@ constexpr std::array<SpellEntry, kSpellEntryCount> kSpells = {{
 static_assert(std::is_sorted(kSpells.begin(), kSpells.end(),
                              [](const SpellEntry& a, const SpellEntry& b) { return a.code < b.code; }));
 
+std::string_view withoutBlanks(std::string_view text)
+{
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// The part of an entry's text after its code and hyphen: "Heal 1".
+std::string_view nameOf(const SpellEntry& entry)
+{
+    return entry.text.substr(entry.text.find('-') + 1);
+}
+
+std::string quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A code written as the entries write theirs: digits, then nothing or a
+// hyphen and anything. Nothing when the text does not begin so.
+std::optional<SpellTextCode> readTypedCode(std::string_view text)
+{
+    const ValueRange range = valueRange(FieldKind::SpellCode);
+    const bool negative = text.size() > 1 && text.front() == '-' && isDigit(text[1]);
+    const std::string_view number = negative ? text.substr(1) : text;
+    const std::size_t digits = std::find_if_not(number.begin(), number.end(), isDigit) - number.begin();
+    if (digits == 0 || (digits < number.size() && number[digits] != '-'))
+        return std::nullopt;
+    if (negative)
+        return SpellTextCode{std::nullopt, outOfRangeText(text, -1, range)};
+    // Leading zeros aside, more than three digits are above any code.
+    std::string_view significant = number.substr(0, digits);
+    while (significant.size() > 1 && significant.front() == '0')
+        significant.remove_prefix(1);
+    std::int64_t value = range.high + 1;
+    if (significant.size() <= 3) {
+        value = 0;
+        for (const char c : significant)
+            value = value * 10 + (c - '0');
+    }
+    if (value > range.high)
+        return SpellTextCode{std::nullopt, outOfRangeText(text, value, range)};
+    return SpellTextCode{static_cast<std::uint8_t>(value), {}};
+}
+
 } // namespace
 
 const std::array<SpellEntry, kSpellEntryCount>& spellList()
@@ -45,6 +113,35 @@ std::optional<int> spellIndexForCode(std::uint8_t code)
 std::uint8_t spellCodeForIndex(int index)
 {
     return kSpells.at(static_cast<std::size_t>(index)).code;
+}
+
+SpellTextCode spellCodeForText(std::string_view typed)
+{
+    const std::string_view text = withoutBlanks(typed);
+    const ValueRange range = valueRange(FieldKind::SpellCode);
+    if (text.empty()) {
+        return {std::nullopt, "is empty; choose a spell from the list or type a code from " +
+                                  std::to_string(range.low) + " to " + std::to_string(range.high)};
+    }
+    // Every entry begins with its code, so the entries themselves read as codes.
+    if (std::optional<SpellTextCode> code = readTypedCode(text))
+        return *code;
+    std::vector<const SpellEntry*> named;
+    for (const SpellEntry& entry : kSpells) {
+        if (equalIgnoringCase(nameOf(entry), text))
+            named.push_back(&entry);
+    }
+    if (named.size() == 1)
+        return {named.front()->code, {}};
+    if (named.size() > 1) {
+        std::string entries;
+        for (const SpellEntry* entry : named)
+            entries += (entries.empty() ? "" : " and ") + quoted(entry->text);
+        return {std::nullopt, quoted(text) + " names " + std::to_string(named.size()) + " spells, " + entries +
+                                  "; choose one of them"};
+    }
+    return {std::nullopt, quoted(text) + " is neither a spell of the list nor a code from " +
+                              std::to_string(range.low) + " to " + std::to_string(range.high)};
 }
 
 } // namespace quelmar

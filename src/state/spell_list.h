@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quelmar {
@@ -19,11 +20,6 @@ struct SpellEntry {
 };
 
 inline constexpr int kSpellEntryCount = 38;
-
-/// How many characters of a spell slot's text a save reads for the code:
-/// every entry's code has at most two digits, so "12-F Bird" gives 12, and a
-/// typed code is read from its first two characters as well.
-inline constexpr int kSpellCodeTextLength = 2;
 
 /// What a spell slot shows when its stored code has no entry in the list.
 inline constexpr std::string_view kUnknownSpellText = "Unknown";
@@ -37,5 +33,21 @@ inline constexpr std::string_view kUnknownSpellText = "Unknown";
 
 /// The stored code of list entry `index` (0..37).
 [[nodiscard]] std::uint8_t spellCodeForIndex(int index);
+
+/// The code a spell slot's text stands for, or why it stands for none.
+struct SpellTextCode {
+    std::optional<std::uint8_t> code; ///< empty when refused
+    std::string refusal;              ///< e.g. "\"Heal 1 please\" is not a spell of the list ..."
+};
+
+/// Reads what a user typed or chose in a spell slot, blanks around it aside:
+/// - an entry of the list, "24-Heal 1";
+/// - an entry's name alone, ignoring case, "heal 1" (a name that two
+///   entries share, such as "Poison", is refused as ambiguous);
+/// - a whole decimal number within the codes a slot stores, 0..255,
+///   optionally followed by "-" and anything, as the entries are written:
+///   "199", "24-", "24-Heal 1".
+/// Anything else is refused rather than guessed at, an empty text included.
+[[nodiscard]] SpellTextCode spellCodeForText(std::string_view text);
 
 } // namespace quelmar

@@ -27,9 +27,12 @@ class Destination {
 public:
     explicit Destination(const std::string& path)
     {
-        do {
-            m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-        } while (m_fd < 0 && errno == EINTR);
+        // Read too, for the backup of what it holds; a file the user may
+        // write but not read is still written, without one.
+        m_fd = openRetrying(path, O_RDWR);
+        m_readable = m_fd >= 0;
+        if (m_fd < 0 && errno == EACCES)
+            m_fd = openRetrying(path, O_WRONLY);
     }
     ~Destination()
     {
@@ -40,6 +43,7 @@ public:
     Destination& operator=(const Destination&) = delete;
 
     [[nodiscard]] int fd() const { return m_fd; }
+    [[nodiscard]] bool readable() const { return m_readable; }
     /// Closes it and says whether the system reported a late failure.
     bool close()
     {
@@ -49,7 +53,17 @@ public:
     }
 
 private:
+    static int openRetrying(const std::string& path, int access)
+    {
+        int fd = -1;
+        do {
+            fd = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+
     int m_fd = -1;
+    bool m_readable = false;
 };
 
 bool sameFile(int fd, const std::string& path)
@@ -60,9 +74,50 @@ bool sameFile(int fd, const std::string& path)
            target.st_ino == source.st_ino;
 }
 
+// What the destination holds before the copy, read whole, or why not.
+std::optional<std::string> readWhole(int fd, std::vector<std::uint8_t>& bytes)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return systemMessage(errno);
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0 ? std::string("the file ended early") : systemMessage(errno);
+        done += static_cast<std::size_t>(n);
+    }
+    return std::nullopt;
+}
+
+// Keeps what `to` holds, unless it is empty or already what the copy writes.
+std::optional<FileError> keepReplaced(const Destination& target, const std::string& to,
+                                      const std::vector<std::uint8_t>& copy, BackupStore& backups)
+{
+    const auto refused = [&](const std::string& reason) {
+        return FileError{to, reason + "; nothing was written", FileProblem::BackupFailed};
+    };
+    struct stat info {};
+    if (::fstat(target.fd(), &info) == 0 && info.st_size == 0)
+        return std::nullopt;
+    if (!target.readable())
+        return refused("cannot keep a backup of it: " + systemMessage(EACCES));
+    std::vector<std::uint8_t> replaced;
+    if (std::optional<std::string> error = readWhole(target.fd(), replaced))
+        return refused("cannot keep a backup of it: " + *error);
+    if (replaced.empty() || replaced == copy)
+        return std::nullopt;
+    if (std::optional<FileError> error = backups.keep(to, replaced))
+        return refused(error->reason);
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<FileError> copyStateFile(const std::string& from, const std::string& to)
+std::optional<FileError> copyStateFile(const std::string& from, const std::string& to, BackupStore* backups)
 {
     OpenedFile source = openByteFile(from, OpenMode::ReadOnly);
     if (!source.file)
@@ -95,6 +150,10 @@ std::optional<FileError> copyStateFile(const std::string& from, const std::strin
     case LockOutcome::Failed:
         return FileError{to, lockError};
     }
+    if (backups) {
+        if (std::optional<FileError> refusal = keepReplaced(target, to, bytes, *backups))
+            return refusal;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(target.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
@@ -107,6 +166,8 @@ std::optional<FileError> copyStateFile(const std::string& from, const std::strin
     if (::ftruncate(target.fd(), static_cast<off_t>(bytes.size())) != 0 || ::fdatasync(target.fd()) != 0 ||
         !target.close())
         return FileError{to, systemMessage(errno) + "; the copy may be incomplete"};
+    if (backups)
+        backups->prune(to);
     return std::nullopt;
 }
 

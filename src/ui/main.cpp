@@ -81,11 +81,12 @@ int main(int argc, char* argv[])
 
     EditorWindow window;
     window.show();
-    // A logout or Ctrl-C ends the program between two commands; unsaved
-    // edits are lost as with any program the session ends, the file never
-    // half written.
+    // A logout, a shutdown, a closed terminal or Ctrl-C ends the program
+    // at once, between two commands, so never inside a save; unsaved edits
+    // are kept and offered back when the file is next opened.
     TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, &QCoreApplication::quit);
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &window,
+                     [&window](int signal) { window.endForSignal(signal); });
     // A file given at start opens as File > Open would, once the window is
     // up, so that an error message has the window to sit on.
     if (const QStringList files = parser.positionalArguments(); !files.isEmpty())

@@ -190,6 +190,32 @@ TEST_P(BackupsListing, NewestFirstWithTheirDifferences)
 INSTANTIATE_TEST_SUITE_P(Cli, BackupsListing, testing::ValuesIn(kListingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two saves within one second keep two backups; the listing shows as many
+// digits of the second as tell them apart, and restore names the one it
+// put back the same way.
+TEST(BackupsListing, BackupsWithinOneSecondAreToldApart)
+{
+    const Scratch scratch;
+    quelmar::fixture::writeSampleState(scratch.state());
+    BackupStore store = scratch.store();
+    for (const auto& [level, taken] : {std::pair(std::uint8_t{7}, kNoon), std::pair(std::uint8_t{8}, kNoon + 400ms),
+                                       std::pair(std::uint8_t{9}, kNoon + 400ms + 2us)}) {
+        store.setClock([taken = taken] { return taken; });
+        ASSERT_FALSE(store.keep(scratch.state(), sampleWith({{10710, {level}}})).has_value());
+    }
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+    const ScopedVariable timeZone("TZ", "XXX-1");
+
+    const ToolRun listed = runTool({"backups", scratch.state()}, scratch.path());
+    EXPECT_EQ(listed.out, "1  2026-12-12T13:00:00.400002+01:00  char1.level 9 -> 42\n"
+                          "2  2026-12-12T13:00:00.400000+01:00  char1.level 8 -> 42\n"
+                          "3  2026-12-12T13:00:00.000000+01:00  char1.level 7 -> 42\n");
+    const ToolRun restored = runTool({"restore", scratch.state(), "--from=2"}, scratch.path());
+    EXPECT_EQ(restored.exitStatus, 0) << restored.err;
+    EXPECT_EQ(restored.out, scratch.state() + ": restored the backup of 2026-12-12T13:00:00.400000+01:00; what it "
+                                              "replaced is now backup 1\n");
+}
+
 TEST(BackupsListing, ABackupTooShortToReadIsListedAndFailsTheRun)
 {
     const Scratch scratch;

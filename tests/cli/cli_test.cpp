@@ -8,6 +8,7 @@
 #include "tool_run.h"
 
 #include "sample_state.h"
+#include "spell_text_cases.h"
 #include "state/field_map.h"
 #include "state/load_state.h"
 
@@ -188,20 +189,20 @@ const RefusalCase kRefusalCases[] = {
     {"ArgumentWithoutEquals", {"set", "FILE", "char1.level"}, FileKind::Sample, 2, {"char1.level"}},
     {"ValueWithoutName", {"set", "FILE", "=5"}, FileKind::Sample, 2, {"=5"}},
     // Values.
-    {"ByteAboveRange", {"set", "FILE", "char1.level=256"}, FileKind::Sample, 2, {"char1.level", "0 to 255"}},
-    {"ByteNegative", {"set", "FILE", "char2.speed=-1"}, FileKind::Sample, 2, {"char2.speed", "0 to 255"}},
+    {"ByteAboveRange", {"set", "FILE", "char1.level=256"}, FileKind::Sample, 2, {"char1.level: \"256\" is above 255"}},
+    {"ByteNegative", {"set", "FILE", "char2.speed=-1"}, FileKind::Sample, 2, {"char2.speed: \"-1\" is below 0"}},
     {"TrailingLetters", {"set", "FILE", "char1.magic=12abc"}, FileKind::Sample, 2, {"char1.magic", "0 to 255"}},
     {"Fraction", {"set", "FILE", "char1.hp_left=2.5"}, FileKind::Sample, 2, {"char1.hp_left", "0 to 65535"}},
     {"Exponent", {"set", "FILE", "char1.power=1e3"}, FileKind::Sample, 2, {"char1.power", "0 to 65535"}},
-    {"WordAboveRange", {"set", "FILE", "enemy1.hp=65536"}, FileKind::Sample, 2, {"enemy1.hp", "0 to 65535"}},
+    {"WordAboveRange", {"set", "FILE", "enemy1.hp=65536"}, FileKind::Sample, 2, {"enemy1.hp: \"65536\" is above 65535"}},
     {"EmptyValue", {"set", "FILE", "char1.guard="}, FileKind::Sample, 2, {"char1.guard", "0 to 65535"}},
     {"SurroundingBlanks", {"set", "FILE", "char1.guard= 5"}, FileKind::Sample, 2, {"char1.guard"}},
     {"LoneSign", {"set", "FILE", "gold=-"}, FileKind::Sample, 2, {"gold"}},
-    {"GoldAboveRange", {"set", "FILE", "gold=2147483648"}, FileKind::Sample, 2, {"gold", "-2147483648 to 2147483647"}},
+    {"GoldAboveRange", {"set", "FILE", "gold=2147483648"}, FileKind::Sample, 2, {"gold: \"2147483648\" is above 2147483647"}},
     {"GoldBelowRange", {"set", "FILE", "gold=-2147483649"}, FileKind::Sample, 2, {"gold"}},
-    {"NumberTooLongToRead", {"set", "FILE", "gold=99999999999999999999999"}, FileKind::Sample, 2, {"gold"}},
-    {"SpellCodeAboveRange", {"set", "FILE", "char1.spell1=256"}, FileKind::Sample, 2, {"char1.spell1", "0 to 255"}},
-    {"SpellNameAlone", {"set", "FILE", "char1.spell2=Heal 1"}, FileKind::Sample, 2, {"char1.spell2"}},
+    {"NumberTooLongToRead", {"set", "FILE", "gold=99999999999999999999999"}, FileKind::Sample, 2,
+     {"gold: \"99999999999999999999999\" is above 2147483647"}},
+    {"SpellCodeAboveRange", {"set", "FILE", "char1.spell1=256"}, FileKind::Sample, 2, {"char1.spell1: \"256\" is above 255"}},
     {"SpellUnknownText", {"set", "FILE", "char1.spell2=Unknown"}, FileKind::Sample, 2, {"char1.spell2"}},
     // One bad value among good ones: nothing at all is written.
     {"GoodValuesBesideABadOne", {"set", "FILE", "char1.level=5", "gold=1", "char2.power=70000", "--fill-items"},
@@ -293,6 +294,34 @@ TEST_P(SetAndShowRefuse, WithoutTouchingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, SetAndShowRefuse, testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+// A spell slot takes what the editor's slot takes: the core's table of
+// texts, each stored as its code or refused with the core's words, naming
+// the slot and writing nothing.
+class SetSpellText : public testing::TestWithParam<quelmar::fixture::SpellTextCase> {};
+
+TEST_P(SetSpellText, StoresTheCodeOrRefusesWithTheCoresWords)
+{
+    const quelmar::fixture::SpellTextCase& row = GetParam();
+    const ScratchDir dir;
+    const std::string path = makeFile(dir, FileKind::Sample);
+    const Bytes before = quelmar::fixture::readBytes(path);
+
+    const ToolRun run = runTool({"set", path, std::string("char2.spell16=") + row.text}, dir.path());
+
+    Bytes expected = before;
+    if (row.code < 0) {
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.err, std::string("quelmar-state: char2.spell16: ") + row.refusal + "\n");
+    } else {
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        expected[10851 - 1] = static_cast<std::uint8_t>(row.code);
+    }
+    EXPECT_EQ(quelmar::fixture::readBytes(path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, SetSpellText, testing::ValuesIn(quelmar::fixture::kSpellTextCases),
                          [](const auto& info) { return rowName(info.param.name); });
 
 TEST(SetRefusal, ReportsEveryBadArgumentAtOnce)
@@ -776,6 +805,8 @@ const InfoCase kInfoCases[] = {
     {"HelpOnABadLine", {"set", "--bogus", "x", "--help"}, "Usage: quelmar-state show FILE"},
     {"Version", {"--version"}, "quelmar-state " QUELMAR_VERSION "\n"},
     {"VersionAfterCommand", {"show", "--version"}, "quelmar-state " QUELMAR_VERSION "\n"},
+    // As the editor's -v does.
+    {"ShortVersion", {"-v"}, "quelmar-state " QUELMAR_VERSION "\n"},
 };
 
 class Info : public testing::TestWithParam<InfoCase> {};

@@ -13,9 +13,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -111,6 +114,8 @@ private slots:
     void cleanup();
     void editSaveAndQuitThroughTheWindow();
     void opensTheFileNamedOnTheCommandLine();
+    void aSignalEndsItPromptlyAndKeepsUnsavedEdits_data();
+    void aSignalEndsItPromptlyAndKeepsUnsavedEdits();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -222,6 +227,67 @@ void EditorRoundTripTest::opensTheFileNamedOnTheCommandLine()
     QVERIFY2(m_editor->waitForFinished(static_cast<int>(kStepBound.count())), "File > Exit did not end the editor");
     QCOMPARE(m_editor->exitCode(), 0);
     QVERIFY(fileBytes(statePath) == quelmar::fixture::sampleStateBytes());
+}
+
+void EditorRoundTripTest::aSignalEndsItPromptlyAndKeepsUnsavedEdits_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM, a logout or shutdown") << SIGTERM;
+    QTest::newRow("SIGHUP, a closed terminal") << SIGHUP;
+    QTest::newRow("SIGINT, Ctrl-C") << SIGINT;
+}
+
+// A logout, a shutdown or a kill cannot wait for an answer: with an edit
+// unsaved the editor still ends within a second, writes nothing into the
+// save state, and keeps the edit, which the next start offers back when
+// the file opens again.
+void EditorRoundTripTest::aSignalEndsItPromptlyAndKeepsUnsavedEdits()
+{
+    QFETCH(int, signal);
+    const QString statePath = m_folder->filePath(kStateName);
+    quelmar::fixture::writeSampleState(statePath.toStdString());
+    const QString keptFolder = m_folder->filePath(QStringLiteral("session/state/quelmar-editor/unsaved"));
+
+    m_editor = m_session->launch(QStringLiteral(QUELMAR_EDITOR), {statePath}, m_folder->path());
+    SESSION_STEP(m_editor);
+    const std::optional<QString> window = m_session->waitForWindow(kEditorTitle);
+    SESSION_STEP(window);
+    QVERIFY(becomesTrue([&] { return m_session->windowTitle(*window).value_or(QString()).endsWith(kStateName); }));
+    const std::optional<QRect> geometry = m_session->windowGeometry(*window);
+    SESSION_STEP(geometry);
+    const EditorPoints points(geometry->size());
+    SESSION_STEP(m_session->click(*window, points.emptySpot()));
+    SESSION_STEP(m_session->click(*window, points.hpLeftBox()));
+    SESSION_STEP(m_session->keys({QStringLiteral("ctrl+a")}));
+    SESSION_STEP(m_session->type(QString::number(kSavedHp)));
+    QVERIFY2(becomesTrue([&] { return m_session->windowTitle(*window).value_or(QString()).endsWith(kStateName + QLatin1Char('*')); }),
+             "the edit did not mark the window as holding unsaved changes");
+
+    QElapsedTimer ended;
+    ended.start();
+    QCOMPARE(::kill(static_cast<pid_t>(m_editor->processId()), signal), 0);
+    QVERIFY2(m_editor->waitForFinished(1000), "the editor was still running a second after the signal");
+    qInfo("ended %lld ms after the signal", static_cast<long long>(ended.elapsed()));
+    QCOMPARE(m_editor->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_editor->exitCode(), 128 + signal);
+    QVERIFY(fileBytes(statePath) == quelmar::fixture::sampleStateBytes());
+    QCOMPARE(QDir(keptFolder).entryList(QDir::Files).size(), 1);
+
+    // Started again on the same file, the editor offers the edit back; restored
+    // and saved, it reaches the file.
+    m_editor = m_session->launch(QStringLiteral(QUELMAR_EDITOR), {statePath}, m_folder->path());
+    SESSION_STEP(m_editor);
+    SESSION_STEP(m_session->waitForWindow(kQuestionTitle));
+    SESSION_STEP(m_session->keys({QStringLiteral("alt+r")}));
+    const std::optional<QString> again = m_session->waitForWindow(kEditorTitle + QStringLiteral(".*\\*$"));
+    SESSION_STEP(again);
+    SESSION_STEP(m_session->click(*again, points.emptySpot()));
+    SESSION_STEP(m_session->keys({QStringLiteral("ctrl+s")}));
+    std::vector<std::uint8_t> expected = quelmar::fixture::sampleStateBytes();
+    store(expected, *quelmar::findFieldByName("char1.hp_left"), kSavedHp);
+    QVERIFY2(becomesTrue([&] { return fileBytes(statePath) == expected; }),
+             qPrintable(differences(expected, fileBytes(statePath))));
+    QCOMPARE(QDir(keptFolder).entryList(QDir::Files).size(), 0);
 }
 
 int main(int argc, char* argv[])

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -155,6 +156,7 @@ QProcessEnvironment XSession::clientEnvironment() const
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_workFolder + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_workFolder + QStringLiteral("/cache"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_workFolder + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_workFolder + QStringLiteral("/state"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_workFolder + QStringLiteral("/runtime"));
     return environment;
 }
@@ -200,9 +202,19 @@ std::optional<QString> XSession::run(const QString& program, const QStringList& 
 
 std::optional<QString> XSession::waitForWindow(const QString& titlePattern)
 {
-    const std::optional<QString> found =
-        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                        QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern});
+    const QDeadlineTimer deadline(kStepBound);
+    std::optional<QString> found;
+    for (;;) {
+        found = run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), titlePattern},
+                    std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+        // A window that goes away while xdotool walks the tree (a question
+        // just answered) ends the search with an X error; it is looked for
+        // again, within the same bound.
+        if (found || !m_error.contains(QLatin1String("BadWindow")) || deadline.hasExpired())
+            break;
+    }
     if (!found)
         return std::nullopt;
     const QStringList windows = found->split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -94,5 +94,18 @@ if [[ $offered != "$shown" ]]; then
     failures=$((failures + 1))
 fi
 
+# The field names come in the order show lists them, spell2 before spell10,
+# and bash is told not to sort them into spell1, spell10, spell11, ...
+compopt() { requested_options+=" $*"; }
+requested_options=''
+COMP_LINE='quelmar-state set slot.zst char2.spell' COMP_POINT=${#COMP_LINE}
+COMP_WORDS=(quelmar-state set slot.zst char2.spell) COMP_CWORD=3 COMPREPLY=()
+_quelmar_state quelmar-state char2.spell slot.zst
+natural=$(for slot in $(seq 1 16); do printf 'char2.spell%s= ' "$slot"; done)
+if [[ "${COMPREPLY[*]} " != "$natural" || $requested_options != *'-o nosort'* ]]; then
+    echo "FAIL: spell slots offered as '${COMPREPLY[*]}' with options '$requested_options'" >&2
+    failures=$((failures + 1))
+fi
+
 ((failures == 0)) || exit 1
 echo "completion: every case as expected"

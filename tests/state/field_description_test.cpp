@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -33,9 +34,9 @@ constexpr DescribedField kDescribedFields[] = {
     {"char1.mp_left", "Character 1 MP left", "A number from 0 to 65535."},
     {"char2.magic", "Character 2 magic", "A number from 0 to 255."},
     {"char1.guard", "Character 1 guard", "A number from 0 to 65535."},
-    {"char1.spell1", "Character 1 spell slot 1", "A spell from the list, or a spell code from 0 to 99."},
-    {"char2.spell5", "Character 2 spell slot 5", "A spell from the list, or a spell code from 0 to 99."},
-    {"char2.spell16", "Character 2 spell slot 16", "A spell from the list, or a spell code from 0 to 99."},
+    {"char1.spell1", "Character 1 spell slot 1", "A spell from the list, its name alone, or a spell code from 0 to 255."},
+    {"char2.spell5", "Character 2 spell slot 5", "A spell from the list, its name alone, or a spell code from 0 to 255."},
+    {"char2.spell16", "Character 2 spell slot 16", "A spell from the list, its name alone, or a spell code from 0 to 255."},
     {"char1.max_exp", "Character 1 max experience points",
      "When ticked, saving sets this character's experience to 9,999,999."},
     {"enemy3.hp", "Enemy 3 HP", "A number from 0 to 65535."},
@@ -60,6 +61,38 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldDescription, testing::ValuesIn(kDescribedF
                              return name;
                          });
 
+struct TypedField {
+    const char* name;
+    int typingLimit;
+    const char* allowedValues;
+};
+
+// A box takes a few characters as typed, fewer than the file may hold: the
+// words say both, and only one range when they are the same.
+constexpr TypedField kTypedFields[] = {
+    {"char1.level", 2, "Takes up to 2 digits: a number from 0 to 99. The file can hold 0 to 255."},
+    {"char2.magic", 3, "Takes up to 3 digits: a number from 0 to 255."},
+    {"char1.power", 3, "Takes up to 3 digits: a number from 0 to 999. The file can hold 0 to 65535."},
+    {"enemy2.hp", 4, "Takes up to 4 digits: a number from 0 to 9999. The file can hold 0 to 65535."},
+    {"gold", 7,
+     "Takes up to 7 characters: a number from -999999 to 9999999. The file can hold -2147483648 to 2147483647."},
+    {"char1.spell3", 0, "A spell from the list, its name alone, or a spell code from 0 to 255."},
+};
+
+class TypedFieldDescription : public testing::TestWithParam<TypedField> {};
+
+TEST_P(TypedFieldDescription, SaysWhatTheBoxTakesAndWhatTheFileHolds)
+{
+    EXPECT_EQ(allowedValuesText(field(GetParam().name), GetParam().typingLimit), GetParam().allowedValues);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, TypedFieldDescription, testing::ValuesIn(kTypedFields),
+                         [](const testing::TestParamInfo<TypedField>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
 // A screen reader user tells controls apart by name alone.
 TEST(FieldDescription, EveryFieldHasItsOwnSpokenNameAndADescription)
 {
@@ -79,7 +112,7 @@ TEST(FieldDescription, StatedRangesAreTheOnesTheSaveEnforces)
         if (each.access != FieldAccess::ReadWrite)
             continue;
         SCOPED_TRACE(each.name);
-        const ValueRange range = each.kind == FieldKind::SpellCode ? typedSpellCodeRange() : valueRange(each.kind);
+        const ValueRange range = valueRange(each.kind);
         const std::string stated = allowedValuesText(each);
         EXPECT_NE(stated.find(" " + std::to_string(range.low) + " to " + std::to_string(range.high) + "."),
                   std::string::npos)
@@ -87,25 +120,16 @@ TEST(FieldDescription, StatedRangesAreTheOnesTheSaveEnforces)
         EXPECT_TRUE(convertFieldText(edit(each.name, std::to_string(range.low))).ok());
         EXPECT_TRUE(convertFieldText(edit(each.name, std::to_string(range.high))).ok());
         EXPECT_FALSE(convertFieldText(edit(each.name, std::to_string(range.low - 1))).ok());
-        if (each.kind != FieldKind::SpellCode) {
-            EXPECT_FALSE(convertFieldText(edit(each.name, std::to_string(range.high + 1))).ok());
-        }
+        EXPECT_FALSE(convertFieldText(edit(each.name, std::to_string(range.high + 1))).ok());
     }
 }
 
-// A spell slot reads its code from the first two characters, so the
-// largest code a user can type is 99: "100" would be stored as 10. The
-// description must not promise more.
-TEST(FieldDescription, TypedSpellCodesStopWhereTheSaveStopsReading)
+// Every refusal of a range has one form, whichever end is passed.
+TEST(FieldDescription, OutOfRangeTextQuotesTheTextAndNamesTheEnd)
 {
-    EXPECT_EQ(typedSpellCodeRange().low, 0);
-    EXPECT_EQ(typedSpellCodeRange().high, 99);
-    const ConvertedField largest = convertFieldText(edit("char1.spell1", "99"));
-    ASSERT_TRUE(largest.ok());
-    EXPECT_EQ(largest.bytes, std::vector<std::uint8_t>{99});
-    const ConvertedField beyond = convertFieldText(edit("char1.spell1", "100"));
-    ASSERT_TRUE(beyond.ok());
-    EXPECT_NE(beyond.bytes, std::vector<std::uint8_t>{100});
+    EXPECT_EQ(outOfRangeText("300", 300, {0, 255}), "\"300\" is above 255");
+    EXPECT_EQ(outOfRangeText("-5", -5, {0, 255}), "\"-5\" is below 0");
+    EXPECT_EQ(outOfRangeText("1e400", std::numeric_limits<double>::infinity(), {0, 65535}), "\"1e400\" is above 65535");
 }
 
 } // namespace

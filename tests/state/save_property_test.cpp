@@ -163,13 +163,15 @@ private:
             return {"Unknown", code, std::vector<std::uint8_t>{code}};
         }
         case 3: {
-            // Only the first two characters count: "123" is 12.
+            // A typed code is read whole: "123" is 123; above a byte it is refused.
             const std::int64_t value = between(0, 999);
-            const std::string text = std::to_string(value);
-            return {text, {}, std::vector<std::uint8_t>{static_cast<std::uint8_t>(std::stoi(text.substr(0, 2)))}};
+            if (value > 255)
+                return {std::to_string(value), {}, std::nullopt};
+            return {std::to_string(value), {}, std::vector<std::uint8_t>{static_cast<std::uint8_t>(value)}};
         }
         case 4:
-            return {chance(50) ? "" : "Fire", {}, std::vector<std::uint8_t>{0}};
+            // Neither a spell nor a code: refused, never taken as 0.
+            return {chance(50) ? "" : "Fire", {}, std::nullopt};
         default:
             return {"-" + std::to_string(between(1, 9)), {}, std::nullopt};
         }

@@ -103,9 +103,8 @@ std::vector<SaveCase> saveCases()
          {{10806, {0x05}}, {10818, {0x06, 0x07}}}},
         {"spell_entry_two_digits", {{"char1.spell1", "12-F Bird"}}, {}, {{10740, {12}}}},
         {"spell_entry_one_digit", {{"char1.spell2", "5-Laser 1"}}, {}, {{10741, {5}}}},
-        {"spell_typed_three_digits", {{"char1.spell3", "123"}}, {}, {{10742, {12}}}},
-        {"spell_empty", {{"char1.spell4", ""}}, {}, {{10743, {0}}}},
-        {"spell_letters", {{"char1.spell4", "abc"}}, {}, {{10743, {0}}}},
+        {"spell_typed_three_digits", {{"char1.spell3", "123"}}, {}, {{10742, {123}}}},
+        {"spell_name_alone", {{"char1.spell4", "Heal 1"}}, {}, {{10743, {24}}}},
         {"spell_character_two_last_slot", {{"char2.spell16", "1-Fire 1"}}, {}, {{10851, {1}}}},
         {"spell_unknown_keeps_its_code", {{"char1.spell1", "Unknown", 200}}, {}, {{10740, {200}}}},
         {"spell_unknown_keeps_code_zero", {{"char1.spell2", "Unknown", 0}}, {}, {{10741, {0}}}},
@@ -193,12 +192,12 @@ const RefusalCase kRefusalCases[] = {
     {"level_letters", {{"char1.level", "abc"}}, {{"Character 1 - Level", "\"abc\""}}},
     {"level_trailing_letters", {{"char1.level", "12abc"}}, {{"Character 1 - Level", "\"12abc\""}}},
     {"level_hexadecimal", {{"char1.level", "0x10"}}, {{"Character 1 - Level", "\"0x10\""}}},
-    {"level_negative", {{"char1.level", "-1"}}, {{"Character 1 - Level", "-1 is below 0"}}},
-    {"level_too_large", {{"char1.level", "256"}}, {{"Character 1 - Level", "256 is above 255"}}},
+    {"level_negative", {{"char1.level", "-1"}}, {{"Character 1 - Level", "\"-1\" is below 0"}}},
+    {"level_too_large", {{"char1.level", "256"}}, {{"Character 1 - Level", "\"256\" is above 255"}}},
     {"level_half_rounds_above", {{"char1.level", "255.5"}}, {{"Character 1 - Level", "is above 255"}}},
     {"magic_infinite", {{"char2.magic", "1e400"}}, {{"Character 2 - Magic", "is above 255"}}},
     {"speed_comma", {{"char1.speed", "1,5"}}, {{"Character 1 - Speed", "\"1,5\""}}},
-    {"hp_negative", {{"char1.hp_left", "-1"}}, {{"Character 1 - HP (left)", "-1 is below 0"}}},
+    {"hp_negative", {{"char1.hp_left", "-1"}}, {{"Character 1 - HP (left)", "\"-1\" is below 0"}}},
     {"hp_half_rounds_above", {{"char1.hp_right", "65535.5"}}, {{"Character 1 - HP (right)", "is above 65535"}}},
     {"hp_infinite", {{"enemy2.hp", "1e400"}}, {{"Battle - Enemy #2 HP", "is above 65535"}}},
     {"gold_too_large", {{"gold", "2147483648"}}, {{"Battle - Gold Pieces", "is above 2147483647"}}},
@@ -206,6 +205,8 @@ const RefusalCase kRefusalCases[] = {
     {"gold_too_small", {{"gold", "-2147483649"}}, {{"Battle - Gold Pieces", "is below -2147483648"}}},
     {"gold_negative_infinite", {{"gold", "-1e400"}}, {{"Battle - Gold Pieces", "is below -2147483648"}}},
     {"spell_negative", {{"char1.spell1", "-5"}}, {{"Character 1 - Spell slot 1", "is below 0"}}},
+    {"spell_empty", {{"char1.spell4", ""}}, {{"Character 1 - Spell slot 4", "is empty"}}},
+    {"spell_letters", {{"char1.spell4", "abc"}}, {{"Character 1 - Spell slot 4", "\"abc\" is neither"}}},
     {"every_offender_listed",
      {{"char1.level", ""},
       {"char1.hp_left", "300"},
@@ -213,8 +214,8 @@ const RefusalCase kRefusalCases[] = {
       {"gold", "1e10"},
       {"char2.spell16", "-1"}},
      {{"Character 1 - Level", "empty"},
-      {"Character 2 - Power", "70000 is above 65535"},
-      {"Battle - Gold Pieces", "1e10 is above"},
+      {"Character 2 - Power", "\"70000\" is above 65535"},
+      {"Battle - Gold Pieces", "\"1e10\" is above"},
       {"Character 2 - Spell slot 16", "-1"}}},
 };
 
@@ -251,7 +252,7 @@ TEST(SaveState, RefusalMessageReadsAsOneSentence)
 {
     const SavePlan plan = planSave(makeRequest({{"char2.power", "70000"}}, {}));
     ASSERT_EQ(plan.refusals.size(), 1u);
-    EXPECT_EQ(plan.refusals[0], "Character 2 - Power: 70000 is above 65535");
+    EXPECT_EQ(plan.refusals[0], "Character 2 - Power: \"70000\" is above 65535");
     EXPECT_TRUE(plan.writes.empty());
 }
 
@@ -365,7 +366,7 @@ TEST(SaveState, ReloadShowsWhatWasStored)
     const std::string path = dir.path("state.zs1");
     writeSampleState(path);
     const SaveResult saved = saveState(path, makeRequest({{"char1.hp_left", "2.5"},
-                                                          {"char1.spell1", "123"},
+                                                          {"char1.spell1", "12-F Bird"},
                                                           {"char2.spell3", "Unknown", 200},
                                                           {"gold", "-5"},
                                                           {"char2.level", " 17 "}},

@@ -3,12 +3,14 @@
 
 // The spell list and the mapping between stored codes and list entries. A
 // wrong mapping shows the player the wrong spell and writes it back on save.
+#include "spell_text_cases.h"
 #include "state/save_state.h"
 #include "state/spell_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -83,8 +85,8 @@ TEST(SpellList, OutOfRangeIndexIsAnErrorNotARandomCode)
     EXPECT_THROW((void)spellCodeForIndex(38), std::out_of_range);
 }
 
-// Saving turns a chosen entry back into its code by the first two characters
-// of its text; this must give back the very code for every entry, in every slot.
+// Saving turns a chosen entry back into its code; this must give back the
+// very code for every entry, in every slot.
 TEST(SpellList, EveryEntrySavesAsItsOwnCodeInEverySlot)
 {
     for (const char* character : {"char1.", "char2."}) {
@@ -97,6 +99,47 @@ TEST(SpellList, EveryEntrySavesAsItsOwnCodeInEverySlot)
                 EXPECT_EQ(converted.bytes, std::vector<std::uint8_t>{static_cast<std::uint8_t>(entry.code)});
             }
         }
+    }
+}
+
+// What a typed text stores, or why it is refused; the command-line tool's
+// and the editor's tests hold them to the same table.
+class SpellText : public testing::TestWithParam<fixture::SpellTextCase> {};
+
+TEST_P(SpellText, StoresTheCodeItNamesOrIsRefused)
+{
+    const fixture::SpellTextCase& row = GetParam();
+    const SpellTextCode read = spellCodeForText(row.text);
+    const ConvertedField converted = convertFieldText(test::edit("char2.spell16", row.text));
+    if (row.code < 0) {
+        EXPECT_FALSE(read.code.has_value());
+        EXPECT_EQ(read.refusal, row.refusal);
+        EXPECT_EQ(converted.refusal, row.refusal);
+        EXPECT_TRUE(converted.bytes.empty());
+        return;
+    }
+    EXPECT_EQ(read.code, std::optional<std::uint8_t>(static_cast<std::uint8_t>(row.code))) << read.refusal;
+    EXPECT_EQ(converted.bytes, std::vector<std::uint8_t>{static_cast<std::uint8_t>(row.code)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SpellText, testing::ValuesIn(fixture::kSpellTextCases),
+                         [](const testing::TestParamInfo<fixture::SpellTextCase>& info) { return info.param.name; });
+
+// Every entry's name alone stands for its entry, unless another entry has
+// the same name; then it is refused, never taken as the first of them.
+TEST(SpellText, EveryNameAloneIsItsEntryOrRefusedWhenShared)
+{
+    for (const SpellEntry& entry : spellList()) {
+        const std::string_view name = entry.text.substr(entry.text.find('-') + 1);
+        SCOPED_TRACE(std::string(name));
+        const auto sharing = std::count_if(spellList().begin(), spellList().end(), [&](const SpellEntry& other) {
+            return other.text.substr(other.text.find('-') + 1) == name;
+        });
+        const SpellTextCode read = spellCodeForText(name);
+        if (sharing == 1)
+            EXPECT_EQ(read.code, std::optional<std::uint8_t>(entry.code));
+        else
+            EXPECT_FALSE(read.code.has_value());
     }
 }
 

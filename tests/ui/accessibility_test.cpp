@@ -3,8 +3,8 @@
 
 // What a screen reader is told about the editor: every field control named
 // and described from the core's field table (the tooltips say the same), the
-// labels tied to their boxes, the item-storage switch's state without its
-// padding, an "Unknown" spell slot's stored code, and nothing at all of the
+// labels tied to their boxes, the item-storage switch a toggle with its
+// state, an "Unknown" spell slot's stored code, and nothing at all of the
 // pages that are covered or put away.
 #include "file_test_support.h"
 
@@ -12,6 +12,7 @@
 #include "state/spell_list.h"
 #include "ui/editor/container_pane.h"
 #include "ui/editor/tab_strip.h"
+#include "ui/editor/typing_limits.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -103,10 +104,9 @@ private slots:
             QVERIFY2(widget, qPrintable(objectName));
             QAccessibleInterface* iface = accessible(widget);
             const QString name = fromCore(field.spokenName);
-            const QString description = fromCore(quelmar::allowedValuesText(field));
-            // The switch's name also says its state, which its caption shows.
-            const QString state = field.kind == quelmar::FieldKind::ItemStorage ? QStringLiteral(", off") : QString();
-            QCOMPARE(iface->text(QAccessible::Name), name + state);
+            // What the box takes as typed, and what the file holds.
+            const QString description = fromCore(quelmar::allowedValuesText(field, typingLimit(field.control)));
+            QCOMPARE(iface->text(QAccessible::Name), name);
             QCOMPARE(iface->text(QAccessible::Description), description);
             QCOMPARE(shownText(widget->toolTip()), name + QLatin1Char('\n') + description);
         }
@@ -156,18 +156,43 @@ private slots:
     }
 
     // The switch's caption pads its state to the right-hand end; a screen
-    // reader gets the name and the state alone, and follows each press.
-    void itemStorageSwitchSaysItsState()
+    // reader gets a toggle by its name, pressed or not, following each press
+    // of the mouse or the space bar.
+    void itemStorageSwitchIsAToggle()
     {
         auto* button = control<QPushButton>(m_window.get(), QStringLiteral("Command1"));
         m_window->tabStrip()->setSelectedTab(3);
+        QAccessibleInterface* iface = accessible(button);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Max out Item Storage"));
+        // Not a plain button: Qt reports a checkable button as a check box,
+        // which AT-SPI passes on as a check box, checked or not (it has no
+        // role of its own for a toggle button).
+        QCOMPARE(iface->role(), QAccessible::CheckBox);
+        QVERIFY(iface->state().checkable);
+        QVERIFY(!iface->state().checked);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(m_window->itemStorageOn());
-        QCOMPARE(accessible(button)->text(QAccessible::Name), QStringLiteral("Max out Item Storage, on"));
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(iface->state().checked);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
         QVERIFY(!m_window->itemStorageOn());
-        QCOMPARE(accessible(button)->text(QAccessible::Name), QStringLiteral("Max out Item Storage, off"));
+        QVERIFY(!iface->state().checked);
         QVERIFY(button->text().contains(QStringLiteral("     OFF")));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Max out Item Storage"));
+    }
+
+    // The line a user types into inside a spell slot is reached on its own
+    // too; it carries the slot's name and description.
+    void spellSlotLinesCarryTheSlotsName()
+    {
+        for (const quelmar::Field& field : quelmar::fieldTable()) {
+            if (field.kind != quelmar::FieldKind::SpellCode)
+                continue;
+            auto* box = control<QComboBox>(m_window.get(), fromCore(field.objectName()));
+            QAccessibleInterface* line = accessible(box->lineEdit());
+            QCOMPARE(line->text(QAccessible::Name), fromCore(field.spokenName));
+            QCOMPARE(line->text(QAccessible::Description), fromCore(quelmar::allowedValuesText(field)));
+        }
     }
 
     // A slot showing "Unknown" tells the code the file holds, for as long

@@ -232,9 +232,16 @@ private slots:
         for (int i = 0; i < strip->tabCount(); ++i)
             QVERIFY(strip->mapTo(client, strip->tabRect(i).bottomLeft()).y() < m_window->page(0)->y());
 
-        // All three pages lie in front of the strip, the first one on top.
+        // All three pages lie in front of the strip, the first one on top;
+        // the two behind it are hidden, so that nothing of them shows through
+        // it (a style sheet may leave the front page's background unpainted).
         for (const QPoint& point : {QPoint(20, 40), QPoint(150, 150), QPoint(270, 260)})
             QCOMPARE(pageOf(client->childAt(point)), 0);
+        for (int index = 0; index < EditorWindow::kPageCount; ++index) {
+            QCOMPARE(m_window->page(index)->leftTwips(), 240);
+            QVERIFY(m_window->page(index)->isEnabled());
+            QCOMPARE(m_window->page(index)->isVisible(), index == 0);
+        }
     }
 
     void menus_data()

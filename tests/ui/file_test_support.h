@@ -152,6 +152,12 @@ inline ModalCatcher::Answer choose(const QString& path)
             return;
         }
         dialog->selectFile(path);
+        // selectFile() leaves the file-name box alone while the box has the
+        // focus, and whether it has it yet depends on how soon the dialog
+        // became active (later on a first run, while caches are built): the
+        // path is typed into the box, as a user would.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
         // QFileDialog hides accept(); through QDialog it still checks the choice.
         static_cast<QDialog*>(dialog)->accept();
     };

@@ -10,28 +10,49 @@ using namespace editor_test;
 
 namespace {
 
-QStringList characterOneOrder()
+// The order in which Tab visits the controls of each page: reading order.
+// A character page reads its left column top to bottom, then its right
+// column, then the check box, the spell slots 1 to 16 as the pane shows them
+// (down each column) and the scroll bar; "%1" is the character's index and
+// "%2" its number. The Battle page reads each column top to bottom.
+struct PageOrder {
+    int tab;
+    QStringList controls;
+};
+
+QStringList characterPageTemplate()
 {
-    QStringList order{"chkExp_0", "txtLevel_0", "txtHPL_0", "txtHPR_0", "txtMPL_0",
-                      "txtMPR_0", "txtPow_0",   "txtMag_0", "txtSpe_0", "txtGuard_0"};
-    for (int slot = 15; slot >= 0; --slot)
-        order << QStringLiteral("cboMagic1_%1").arg(slot);
-    order << "HScroll1_0";
+    QStringList order{"txtLevel_%1", "txtHPL_%1", "txtHPR_%1", "txtMPL_%1",  "txtMPR_%1",
+                      "txtGuard_%1", "txtPow_%1", "txtMag_%1", "txtSpe_%1", "chkExp_%1"};
+    for (int slot = 0; slot < 16; ++slot)
+        order << QStringLiteral("cboMagic%2_") + QString::number(slot);
+    order << "HScroll1_%1";
     return order;
 }
 
-QStringList characterTwoOrder()
+QStringList characterPage(int character)
 {
-    QStringList order{"HScroll1_1", "txtGuard_1", "txtSpe_1", "txtMag_1", "txtPow_1", "txtMPR_1",
-                      "txtMPL_1",   "txtHPR_1",   "txtHPL_1", "txtLevel_1", "chkExp_1"};
-    for (int slot = 15; slot >= 0; --slot)
-        order << QStringLiteral("cboMagic2_%1").arg(slot);
+    QStringList order;
+    for (const QString& name : characterPageTemplate())
+        order << QString(name)
+                     .replace(QLatin1String("%1"), QString::number(character))
+                     .replace(QLatin1String("%2"), QString::number(character + 1));
     return order;
 }
 
-QStringList battleOrder()
+const PageOrder kPageOrders[] = {
+    {1, characterPage(0)},
+    {2, characterPage(1)},
+    {3, {"txtHP_0", "txtHP_1", "txtHP_2", "chkKill_0", "chkKill_1", "chkKill_2", "txtGP", "Command1"}},
+};
+
+QStringList orderOfTab(int tab)
 {
-    return {"txtHP_0", "txtHP_1", "txtHP_2", "chkKill_0", "chkKill_1", "chkKill_2", "txtGP", "Command1"};
+    for (const PageOrder& page : kPageOrders) {
+        if (page.tab == tab)
+            return page.controls;
+    }
+    return {};
 }
 
 QStringList reversed(QStringList list)
@@ -55,13 +76,13 @@ private slots:
         QTest::addColumn<int>("chosenTab"); // 0: no tab chosen since start
         QTest::addColumn<bool>("backward");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("at start") << 0 << false << characterOneOrder();
-        QTest::newRow("Character 1") << 1 << false << characterOneOrder();
-        QTest::newRow("Character 2") << 2 << false << characterTwoOrder();
-        QTest::newRow("Battle") << 3 << false << battleOrder();
-        QTest::newRow("at start, Shift+Tab") << 0 << true << reversed(characterOneOrder());
-        QTest::newRow("Character 2, Shift+Tab") << 2 << true << reversed(characterTwoOrder());
-        QTest::newRow("Battle, Shift+Tab") << 3 << true << reversed(battleOrder());
+        QTest::newRow("at start") << 0 << false << orderOfTab(1);
+        QTest::newRow("at start, Shift+Tab") << 0 << true << reversed(orderOfTab(1));
+        for (const PageOrder& page : kPageOrders) {
+            const QString name = QStringLiteral("tab %1").arg(page.tab);
+            QTest::newRow(qPrintable(name)) << page.tab << false << page.controls;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Shift+Tab"))) << page.tab << true << reversed(page.controls);
+        }
     }
 
     void tabVisitsThePageInOrder()
@@ -91,16 +112,20 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), strip);
     }
 
-    // The window's focus chain itself runs over all pages in one sequence.
+    // The window's focus chain itself runs over all pages in one sequence,
+    // the hidden pages' controls included.
     void focusChainRunsOverAllPages()
     {
         QStringList chain;
         QWidget* strip = m_window->tabStrip();
         for (QWidget* w = strip->nextInFocusChain(); w != strip; w = w->nextInFocusChain()) {
-            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(m_window.get()))
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !w->isHidden())
                 chain << w->objectName();
         }
-        QCOMPARE(chain, characterOneOrder() + characterTwoOrder() + battleOrder());
+        QStringList expected;
+        for (const PageOrder& page : kPageOrders)
+            expected += page.controls;
+        QCOMPARE(chain, expected);
     }
 
 private:

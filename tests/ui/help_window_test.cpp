@@ -6,11 +6,14 @@
 // Save does to the file must be there for a user to find.
 #include "editor_test_support.h"
 
+#include "state/backup_store.h"
 #include "state/field_description.h"
 #include "state/field_map.h"
+#include "ui/editor/typing_limits.h"
 #include "ui/help/help_text.h"
 #include "ui/help/help_window.h"
 
+#include <QAccessible>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QWidget>
@@ -22,6 +25,17 @@ QString helpPlainText()
     QTextDocument document;
     document.setHtml(helpHtml());
     return document.toPlainText();
+}
+
+// Every interface below `iface` that reports the keyboard focus.
+void collectFocused(QAccessibleInterface* iface, QList<QAccessibleInterface*>* focused)
+{
+    if (iface->state().focused)
+        *focused << iface;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (QAccessibleInterface* child = iface->child(i))
+            collectFocused(child, focused);
+    }
 }
 
 } // namespace
@@ -36,7 +50,8 @@ private slots:
     {
         const QString text = helpPlainText();
         for (const quelmar::Field& field : quelmar::fieldTable()) {
-            const QString takes = QString::fromStdString(quelmar::allowedValuesText(field));
+            const QString takes =
+                QString::fromStdString(quelmar::allowedValuesText(field, typingLimit(field.control)));
             QVERIFY2(text.contains(takes), qPrintable(QString::fromStdString(field.name) + ": " + takes));
         }
     }
@@ -44,9 +59,9 @@ private slots:
     void tellsTheKeysAndWhatSaveDoes_data()
     {
         QTest::addColumn<QString>("phrase");
-        for (const char* phrase : {"Ctrl+Tab, Ctrl+Page Down", "Ctrl+Shift+Tab, Ctrl+Page Up", "Ctrl+Q", "F1",
-                                   "in place", "all or nothing", "~/.local/share/quelmar-editor/backups/",
-                                   "File \u203a Restore Backup\u2026", "quelmar-state restore FILE",
+        for (const char* phrase : {"Ctrl+Tab, Ctrl+Page Down", "Ctrl+Shift+Tab, Ctrl+Page Up", "Ctrl+Q", "Exit", "F1",
+                                   "in place", "all or nothing", "$XDG_DATA_HOME/quelmar-editor/backups/",
+                                   "File > Restore Backup\u2026", "quelmar-state restore FILE", "ends the editor at once",
                                    // a compressed state is replaced, which a hard link does not follow
                                    "renames it over the old one", "another hard link to the file keeps the old contents"})
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
@@ -56,6 +71,18 @@ private slots:
     {
         QFETCH(QString, phrase);
         QVERIFY(helpPlainText().contains(phrase));
+    }
+
+    // One way of writing the menu paths and one word for leaving, as the
+    // menus and the messages have them; the backups' folder as the
+    // variable that sets it, and as it is here.
+    void usesTheMenusWords()
+    {
+        const QString text = helpPlainText();
+        QVERIFY(!text.contains(QChar(0x203a)));
+        QVERIFY(!text.contains(QLatin1String("Quit")));
+        QVERIFY(!text.contains(QLatin1String("first two characters")));
+        QVERIFY(text.contains(QString::fromStdString(quelmar::BackupStore::defaultRoot())));
     }
 
     // The text takes the keys, so that they scroll it and a screen reader
@@ -69,7 +96,13 @@ private slots:
         help.showBeside();
         QVERIFY(QTest::qWaitForWindowActive(&help));
         QCOMPARE(QApplication::focusWidget(), help.textBrowser());
-        QVERIFY(!help.textBrowser()->accessibleName().isEmpty());
+        // A screen reader lands on the text, named, and on nothing unnamed
+        // inside it (Qt lends the text's focus to its viewport).
+        QList<QAccessibleInterface*> focused;
+        collectFocused(QAccessible::queryAccessibleInterface(&help), &focused);
+        QCOMPARE(focused.size(), 1);
+        QCOMPARE(focused.front()->object(), help.textBrowser());
+        QCOMPARE(focused.front()->text(QAccessible::Name), QStringLiteral("Help text"));
         QTest::keyClick(help.textBrowser(), Qt::Key_Escape);
         QVERIFY(!help.isVisible());
         help.showBeside();

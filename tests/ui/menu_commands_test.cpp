@@ -102,15 +102,29 @@ private slots:
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
-    void openThroughTheDialog_data() { addWays(); }
+    void openThroughTheDialog_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("dialogActive"); // the choice is made once the dialog has taken the keys
+        QTest::newRow("menu") << static_cast<int>(Way::Menu) << false;
+        QTest::newRow("shortcut") << static_cast<int>(Way::Shortcut) << false;
+        // As on a first run, when the dialog is slow to come up and has the
+        // keys by the time it is answered.
+        QTest::newRow("menu, dialog active") << static_cast<int>(Way::Menu) << true;
+        QTest::newRow("shortcut, dialog active") << static_cast<int>(Way::Shortcut) << true;
+    }
 
     void openThroughTheDialog()
     {
         QFETCH(int, way);
+        QFETCH(bool, dialogActive);
         QString filterShown;
         ModalCatcher catcher({[&](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 filterShown = dialog->selectedNameFilter();
+                if (dialogActive)
+                    QTRY_VERIFY(dialog->isActiveWindow() && QApplication::focusWidget());
+            }
             choose(m_sample)(modal);
         }});
         give(m_window.get(), "mnuFileOpen", static_cast<Way>(way));

@@ -15,6 +15,7 @@
 
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -80,6 +81,26 @@ bool makeUnwritable(const QString& path, bool unwritable)
     if (fd >= 0)
         ::close(fd);
     return done;
+}
+
+// Chooses a file that exists in the Save As dialog and answers Yes when the
+// dialog asks, in a box of its own, whether to replace it.
+ModalCatcher::Answer chooseReplacing(const QString& path)
+{
+    return [path](QWidget* modal) {
+        // The question comes up inside the dialog's accept(), so it is
+        // answered from a timer of its own.
+        auto* answer = new QTimer(modal);
+        QObject::connect(answer, &QTimer::timeout, answer, [answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->button(QMessageBox::Yes)) {
+                box->button(QMessageBox::Yes)->click();
+                answer->stop();
+            }
+        });
+        answer->start(5);
+        choose(path)(modal);
+    };
 }
 
 // Ways of editing the window, each changing what a save would write or not.
@@ -409,6 +430,52 @@ private slots:
         QVERIFY(shownTitle(m_window.get()).startsWith(QLatin1String("Quelmar Save State Editor v1.0 - copy.zs2")));
     }
 
+    void saveAsOverAFileKeepsItsBackup_data()
+    {
+        QTest::addColumn<bool>("storeBlocked");
+        QTest::addColumn<QString>("button"); // the answer to "save without a backup?"; empty: Cancel
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("kept in its own history") << false << QString() << true;
+        QTest::newRow("no backup possible, saved without") << true << "saveWithoutBackupButton" << true;
+        QTest::newRow("no backup possible, cancelled") << true << QString() << false;
+    }
+
+    // Save As onto an existing save state keeps the file it replaces in that
+    // file's own history first, as a save does; when no backup can be kept
+    // it asks, as a save does, and a cancel writes nothing.
+    void saveAsOverAFileKeepsItsBackup()
+    {
+        QFETCH(bool, storeBlocked);
+        QFETCH(QString, button);
+        QFETCH(bool, saved);
+        const QString other = m_dir.filePath(QStringLiteral("slot.zs1"));
+        const Bytes otherBefore = withBytesAt(quelmar::fixture::sampleStateBytes(), 10710, {7});
+        quelmar::fixture::writeBytes(local(other), otherBefore);
+        QVERIFY(m_window->openFile(m_sample));
+        setFieldText(m_window.get(), QStringLiteral("txtLevel_0"), QStringLiteral("43"));
+        const QString blocked = privateDataHome.path() + QStringLiteral("/quelmar-editor");
+        if (storeBlocked)
+            quelmar::fixture::writeBytes(local(blocked), Bytes(1, 0));
+
+        ModalCatcher catcher({chooseReplacing(other), clickButton(button)});
+        menuAction(m_window.get(), "mnuFileSaveAs")->trigger();
+        if (storeBlocked)
+            QFile::remove(blocked);
+
+        QCOMPARE(catcher.seen().size(), storeBlocked ? 2 : 1);
+        if (storeBlocked)
+            QCOMPARE(catcher.seen().at(1).text, QStringLiteral("No backup of slot.zs1 could be kept. Save without a backup?"));
+        const quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
+        const std::vector<quelmar::BackupEntry> backups = store.list(local(other)).entries;
+        QCOMPARE(backups.size(), std::size_t(storeBlocked ? 0 : 1));
+        if (!backups.empty())
+            QVERIFY(store.read(backups.front()).bytes == otherBefore);
+        QVERIFY(quelmar::fixture::readBytes(local(other)) ==
+                (saved ? withBytesAt(quelmar::fixture::sampleStateBytes(), 10710, {43}) : otherBefore));
+        QCOMPARE(m_window->currentFile(), saved ? other : m_sample);
+        QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == quelmar::fixture::sampleStateBytes());
+    }
+
     // A file nobody may write opens read-only and says so; Save explains and
     // offers Save As instead of failing.
     void aReadOnlyFileOffersSaveAs()
@@ -504,6 +571,11 @@ private slots:
         const quelmar::LoadResult now = quelmar::loadState(local(m_sample));
         QCOMPARE(QString::number(*now.values.valueOf("char1.level")), expected);
         QVERIFY(!m_window->isWindowModified());
+        // Like a save, a restore says in the title that it is done, and with
+        // which backup, as the list named it.
+        const QRegularExpression restored(
+            QStringLiteral(R"(^Quelmar Save State Editor v1\.0 - sample\.zst \(restored the backup of \d{4}-\d\d-\d\d \d\d:\d\d:\d\d(\.\d+)?\)$)"));
+        QCOMPARE(restored.match(shownTitle(m_window.get())).hasMatch(), chosenRow >= 0);
 
         // What the restore replaced is the newest backup, so the restore can
         // be undone too; a cancelled one replaced nothing and kept nothing.

@@ -81,19 +81,24 @@ private slots:
         QVERIFY(!list->accessibleDescription().isEmpty());
         QCOMPARE(list->topLevelItemCount(), 3);
 
+        // Every change on one line, cut off at the column's edge; the
+        // header says which side is the backup.
+        QCOMPARE(list->headerItem()->text(2), QStringLiteral("Differences: backup \u2192 file now"));
         const QStringList expected[] = {
             {"1", "2026-12-12 13:02:00",
-             "Character 1 - Level: 9 \u2192 42\nCharacter 1 - HP (left): 1 \u2192 1234\n"
-             "Character 2 - Spell slot 1: 3-Ice 1 \u2192 24-Heal 1\nand 2 more"},
+             "Character 1 - Level: 9 \u2192 42; Character 1 - HP (left): 1 \u2192 1234; "
+             "Character 2 - Spell slot 1: 3-Ice 1 \u2192 24-Heal 1; Battle - Enemy #3 HP: 7 \u2192 65535; "
+             "Battle - Gold Pieces: 5 \u2192 9999999"},
             {"2", "2026-12-12 13:01:00", "Character 1 - Level: 9 \u2192 42"},
-            {"3", "2026-12-12 13:00:00", "Same values as the file"},
+            {"3", "2026-12-12 13:00:00", "Same values as the file now"},
         };
         for (int row = 0; row < 3; ++row) {
             const QTreeWidgetItem* item = list->topLevelItem(row);
             const QStringList shown = {item->text(0), item->text(1), item->text(2)};
             QCOMPARE(shown, expected[row]);
         }
-        // The tooltip names every change, those counted in "and 2 more" too.
+        QCOMPARE(list->textElideMode(), Qt::ElideRight);
+        // The tooltip names every change, one a line.
         const QStringList tip = list->topLevelItem(0)->toolTip(2).split(QLatin1Char('\n'));
         QCOMPARE(tip.size(), 5);
         QCOMPARE(tip.back(), QStringLiteral("Battle - Gold Pieces: 5 \u2192 9999999"));
@@ -101,6 +106,49 @@ private slots:
         // Spell codes without a list entry still show the number.
         QCOMPARE(RestoreBackupDialog::changeText(change("char2.spell2", 64, 1)),
                  QStringLiteral("Character 2 - Spell slot 2: Unknown (64) \u2192 1-Fire 1"));
+    }
+
+    // The chosen backup's differences, every one, in a list of their own
+    // whose columns say which value is the backup's and which the file's.
+    void theChosenBackupsDifferencesAreListedSideBySide()
+    {
+        RestoreBackupDialog dialog(threeBackups());
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* differences = dialog.findChild<QTreeWidget*>(QStringLiteral("differenceList"));
+        auto* title = dialog.findChild<QLabel*>(QStringLiteral("differencesTitle"));
+        QVERIFY(differences && title);
+        QCOMPARE(differences->topLevelItemCount(), 0);
+        QCOMPARE(title->buddy(), differences);
+
+        QTreeWidget* list = listOf(dialog);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+        const QStringList header = {differences->headerItem()->text(0), differences->headerItem()->text(1),
+                                    differences->headerItem()->text(2)};
+        QCOMPARE(header, (QStringList{"Field", "In the backup", "In the file now"}));
+        QCOMPARE(title->text(), QStringLiteral("Backup 1, taken 2026-12-12 13:02:00, differs from the file now in 5 "
+                                               "values:"));
+        QCOMPARE(differences->topLevelItemCount(), 5);
+        const QTreeWidgetItem* spell = differences->topLevelItem(2);
+        QCOMPARE((QStringList{spell->text(0), spell->text(1), spell->text(2)}),
+                 (QStringList{"Character 2 - Spell slot 1", "3-Ice 1", "24-Heal 1"}));
+
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->selectedItems().value(0), list->topLevelItem(2));
+        QCOMPARE(differences->topLevelItemCount(), 0);
+        QCOMPARE(title->text(), QStringLiteral("Backup 3, taken 2026-12-12 13:00:00, holds the same values as the file "
+                                               "now."));
+    }
+
+    // Two backups within one second read as two times.
+    void backupsWithinOneSecondAreToldApart()
+    {
+        RestoreBackupDialog dialog({choice("b.backup", kNoon + 1s + 250ms, {}), choice("a.backup", kNoon + 1s, {}),
+                                    choice("old.backup", kNoon - 1h, {})});
+        QTreeWidget* list = listOf(dialog);
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("2026-12-12 13:00:01.250"));
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("2026-12-12 13:00:01.000"));
+        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("2026-12-12 12:00:00.000"));
     }
 
     void choosing_data()

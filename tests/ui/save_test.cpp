@@ -5,6 +5,7 @@
 // back; a value that can't be stored stops the whole save with the user's
 // edits kept; a file that changed since it was opened is reported.
 #include "file_test_support.h"
+#include "spell_text_cases.h"
 
 #include "ui/editor/character_page.h"
 #include "ui/editor/limited_line_edit.h"
@@ -41,22 +42,21 @@ const SavedText kSavedTexts[] = {
     {"level 2.5 rounds to even", "txtLevel_1", "2.5", "", "2", 2},
     {"gold negative", "txtGP", "-5", "", "-5", 0xFFFFFFFB},
     {"gold emptied", "txtGP", "", "", "0", 0},
-    {"spell typed as 123", "cboMagic1_3", "123", "", "12-F Bird", 12},
+    {"spell typed as 123", "cboMagic1_3", "123", "", "Unknown", 123},
     {"spell entry chosen", "cboMagic2_15", "66-Hail", "", "66-Hail", 66},
-    {"spell emptied", "cboMagic1_3", "", "", "Unknown", 0},
     {"spell code without an entry", "cboMagic1_0", "9", "", "Unknown", 9},
     {"unknown spell kept", "cboMagic2_2", "Unknown", "", "Unknown", 200},
-    {"level 300", "txtLevel_0", "300", "Character 1 - Level: 300 is above 255", "", 0},
+    {"level 300", "txtLevel_0", "300", "Character 1 - Level: \"300\" is above 255", "", 0},
     {"level abc", "txtLevel_1", "abc", "Character 2 - Level: \"abc\" is not a number from 0 to 255", "", 0},
     {"level emptied", "txtLevel_0", "", "Character 1 - Level: is empty; a number from 0 to 255 is needed", "", 0},
     {"level with text after the number", "txtLevel_0", "12abc",
      "Character 1 - Level: \"12abc\" is not a number from 0 to 255", "", 0},
-    {"power 70000", "txtPow_1", "70000", "Character 2 - Power: 70000 is above 65535", "", 0},
-    {"HP below zero", "txtHPL_0", "-1", "Character 1 - HP (left): -1 is below 0", "", 0},
-    {"enemy HP 65536", "txtHP_2", "65536", "Battle - Enemy #3 HP: 65536 is above 65535", "", 0},
-    {"speed below zero", "txtSpe_0", "-1", "Character 1 - Speed: -1 is below 0", "", 0},
-    {"gold beyond 32 bits", "txtGP", "99999999999", "Battle - Gold Pieces: 99999999999 is above 2147483647", "", 0},
-    {"spell below zero", "cboMagic1_0", "-5", "Character 1 - Spell slot 1: -5 is below 0", "", 0},
+    {"power 70000", "txtPow_1", "70000", "Character 2 - Power: \"70000\" is above 65535", "", 0},
+    {"HP below zero", "txtHPL_0", "-1", "Character 1 - HP (left): \"-1\" is below 0", "", 0},
+    {"enemy HP 65536", "txtHP_2", "65536", "Battle - Enemy #3 HP: \"65536\" is above 65535", "", 0},
+    {"speed below zero", "txtSpe_0", "-1", "Character 1 - Speed: \"-1\" is below 0", "", 0},
+    {"gold beyond 32 bits", "txtGP", "99999999999", "Battle - Gold Pieces: \"99999999999\" is above 2147483647", "", 0},
+    {"spell below zero", "cboMagic1_0", "-5", "Character 1 - Spell slot 1: \"-5\" is below 0", "", 0},
 };
 
 // Ways the open file can have changed before Save.
@@ -215,6 +215,92 @@ private slots:
         }
     }
 
+    void spellTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("refusal");
+        for (const quelmar::fixture::SpellTextCase& row : quelmar::fixture::kSpellTextCases) {
+            // In the window "Unknown" stands for the code the slot was loaded
+            // with (see "unknown spell kept" above).
+            if (QLatin1String(row.text) == QLatin1String("Unknown"))
+                continue;
+            QTest::newRow(row.name) << QString::fromLatin1(row.text) << row.code << QString::fromLatin1(row.refusal);
+        }
+    }
+
+    // A spell slot stores what the core's rule reads from its text (the
+    // command-line tool's tests hold it to the same table), or the save is
+    // refused with the slot and the text named and nothing written.
+    void spellTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, code);
+        QFETCH(QString, refusal);
+        const QString slot = QStringLiteral("cboMagic2_15");
+        setFieldText(m_window.get(), slot, text);
+
+        ModalCatcher catcher;
+        const bool saved = m_window->saveFile();
+
+        std::vector<std::uint8_t> expected = m_before;
+        if (code < 0) {
+            QVERIFY(!saved);
+            SeenModal box;
+            QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
+            QCOMPARE(box.informativeText.split(QLatin1Char('\n')).constLast(),
+                     QStringLiteral("Character 2 - Spell slot 16: ") + refusal);
+            QCOMPARE(fieldText(m_window.get(), slot), text);
+        } else {
+            QVERIFY2(saved && catcher.seen().isEmpty(), qPrintable(catcher.describe()));
+            expected[10851 - 1] = static_cast<std::uint8_t>(code);
+        }
+        QCOMPARE(offsetList(changedOffsets(expected, quelmar::fixture::readBytes(local(m_sample)))), offsetList({}));
+    }
+
+    void firstRefusedFieldTakesTheFocus_data()
+    {
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<QStringList>("refused"); // controls given texts the save refuses, in the message's order
+        QTest::addColumn<int>("expectedTab");
+        QTest::newRow("level on the page in front") << 1 << QStringList{"txtLevel_0"} << 1;
+        QTest::newRow("Character 2 power from the Battle page") << 3 << QStringList{"txtPow_1"} << 2;
+        QTest::newRow("gold from Character 1") << 1 << QStringList{"txtGP"} << 3;
+        QTest::newRow("first of several") << 3 << QStringList{"txtMag_1", "txtHP_0", "txtGP"} << 2;
+        QTest::newRow("a spell slot out of view") << 2 << QStringList{"cboMagic1_14"} << 1;
+        QTest::newRow("a spell slot before a later page's box") << 1 << QStringList{"cboMagic2_13", "txtHP_2"} << 2;
+    }
+
+    // After a refused save the first field the message names takes the
+    // focus: its page comes to the front and a spell slot scrolls into view.
+    void firstRefusedFieldTakesTheFocus()
+    {
+        QFETCH(int, startTab);
+        QFETCH(QStringList, refused);
+        QFETCH(int, expectedTab);
+        m_window->tabStrip()->setSelectedTab(startTab);
+        for (const QString& name : refused) {
+            const char* text = name.startsWith(QLatin1String("cbo")) ? "zz" : name == "txtGP" ? "99999999999" : "-7";
+            setFieldText(m_window.get(), name, QLatin1String(text));
+        }
+
+        ModalCatcher catcher;
+        QVERIFY(!m_window->saveFile());
+        QCOMPARE(catcher.seen().size(), 1);
+
+        QCOMPARE(m_window->tabStrip()->selectedTab(), expectedTab);
+        auto* first = control<QWidget>(m_window.get(), refused.front());
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     refused.front());
+        QVERIFY(first->isVisible());
+        // Whole within its page, where the user can see it.
+        const QWidget* page = m_window->page(expectedTab - 1);
+        const QRect onPage(first->mapTo(page, QPoint(0, 0)), first->size());
+        QVERIFY2(page->rect().contains(onPage),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(onPage.x()).arg(onPage.y()).arg(onPage.width())
+                                .arg(onPage.height())));
+    }
+
     // Every refused field is listed, in the window's order, and every edit,
     // the acceptable ones too, stays as typed because nothing is reloaded.
     void refusalListsEveryFieldAndKeepsTheEdits()
@@ -233,10 +319,10 @@ private slots:
         QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
         QCOMPARE(box.informativeText,
                  QStringLiteral("The file is unchanged. Correct these fields and save again:\n\n"
-                                "Character 1 - Level: 300 is above 255\n"
-                                "Character 1 - Spell slot 6: -3 is below 0\n"
-                                "Character 2 - Power: 70000 is above 65535\n"
-                                "Battle - Gold Pieces: 99999999999 is above 2147483647"));
+                                "Character 1 - Level: \"300\" is above 255\n"
+                                "Character 1 - Spell slot 6: \"-3\" is below 0\n"
+                                "Character 2 - Power: \"70000\" is above 65535\n"
+                                "Battle - Gold Pieces: \"99999999999\" is above 2147483647"));
         QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == m_before);
         for (const auto& [control, text] : edits)
             QCOMPARE(fieldText(m_window.get(), control), text);

@@ -239,8 +239,8 @@ private slots:
         QComboBox* box = page->spellPane()->slotBox(slot);
 
         if (byTab) {
-            // The slots take the focus from the last one back to the first.
-            QWidget* before = page->spellPane()->slotBox(slot + 1);
+            // The slots take the focus from the first one to the last.
+            QWidget* before = page->spellPane()->slotBox(slot - 1);
             before->setFocus();
             page->scrollBar()->setScrollValue(start);
             QTest::keyClick(before, Qt::Key_Tab);
@@ -263,7 +263,7 @@ private slots:
     void scrollBarShowsItsFocus()
     {
         ReversibleScrollBar* bar = m_window->characterPage(0)->scrollBar();
-        QWidget* lastSlot = m_window->characterPage(0)->spellPane()->slotBox(0);
+        QWidget* lastSlot = m_window->characterPage(0)->spellPane()->slotBox(15);
         lastSlot->setFocus();
         const QImage unfocused = bar->grab().toImage();
         QTest::keyClick(lastSlot, Qt::Key_Tab);

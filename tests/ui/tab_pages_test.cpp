@@ -195,8 +195,8 @@ private:
             const ContainerPane* page = m_window->page(index);
             QCOMPARE(page->leftTwips(), index == shown ? 240 : -20000);
             QCOMPARE(page->isEnabled(), index == shown);
-            // Pages are moved, never hidden or resized.
-            QVERIFY(page->isVisible());
+            // Put away and hidden, so that nothing of it shows through; never resized.
+            QCOMPARE(page->isVisible(), index == shown);
             QCOMPARE(page->size(), QSize(257, 233));
             QCOMPARE(page->y(), 32);
         }

@@ -7,6 +7,7 @@
 #include "item_storage_caption.h"
 #include "limited_line_edit.h"
 #include "twips.h"
+#include "typing_limits.h"
 #include "ui/about/maker_address.h"
 
 #include <QCheckBox>
@@ -20,8 +21,6 @@ constexpr int kEnemyHpTabOrder[BattlePage::kEnemyCount] = {75, 78, 79};
 constexpr int kKillTabOrder[BattlePage::kEnemyCount] = {80, 81, 82};
 constexpr int kFirstEnemyLabel = 14;
 constexpr int kGoldLabel = 17;
-constexpr int kEnemyHpLimit = 4;
-constexpr int kGoldLimit = 7;
 
 } // namespace
 
@@ -37,7 +36,7 @@ BattlePage::BattlePage(QWidget* parent) : ContainerPane(parent)
 
         auto* hp = new LimitedLineEdit(this);
         hp->setObjectName(arrayElementName(u"txtHP", enemy));
-        hp->setTypingLimit(kEnemyHpLimit);
+        hp->setTypingLimit(typingLimit("txtHP"));
         hp->setGeometry(twipsRect(1320, top, 1215, 285));
         // Tells screen readers which box the label names.
         label->setBuddy(hp);
@@ -57,7 +56,7 @@ BattlePage::BattlePage(QWidget* parent) : ContainerPane(parent)
 
     m_gold = new LimitedLineEdit(this);
     m_gold->setObjectName(QStringLiteral("txtGP"));
-    m_gold->setTypingLimit(kGoldLimit);
+    m_gold->setTypingLimit(typingLimit("txtGP"));
     m_gold->setGeometry(twipsRect(1080, 1680, 2655, 285));
     goldLabel->setBuddy(m_gold);
     m_tabStops.append({84, m_gold});
@@ -65,6 +64,9 @@ BattlePage::BattlePage(QWidget* parent) : ContainerPane(parent)
     m_itemStorage = new QPushButton(itemStorageOffCaption(), this);
     m_itemStorage->setObjectName(QStringLiteral("Command1"));
     m_itemStorage->setAutoDefault(false);
+    // A switch, on or off: checkable, so that screen readers know it as a
+    // toggle with its state (set before anything asks the button what it is).
+    m_itemStorage->setCheckable(true);
     m_itemStorage->setGeometry(twipsRect(120, 2040, 3615, 375));
     m_tabStops.append({85, m_itemStorage});
 

@@ -8,6 +8,7 @@
 #include "reversible_scroll_bar.h"
 #include "spell_pane.h"
 #include "twips.h"
+#include "typing_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,9 +42,7 @@ struct LabelLayout {
 
 struct TextBoxLayout {
     const char* arrayName;
-    int limit;
     TwipsBox box;
-    PerPage tabOrder;
 };
 
 constexpr LabelLayout kLabels[] = {
@@ -53,25 +52,25 @@ constexpr LabelLayout kLabels[] = {
     {{5, 8}, "Speed:", {2280, 840, 510, 195}, "txtSpe"},
 };
 
+// In reading order, which is the order Tab visits them: the left column
+// top to bottom, then the right one. The typing limits are in typing_limits.h.
 constexpr TextBoxLayout kTextBoxes[] = {
-    {"txtLevel", 2, {720, 120, 975, 285}, {9, 47}},  {"txtHPL", 4, {720, 480, 615, 285}, {10, 46}},
-    {"txtHPR", 4, {1440, 480, 615, 285}, {11, 45}},  {"txtMPL", 4, {720, 840, 615, 285}, {12, 44}},
-    {"txtMPR", 4, {1440, 840, 615, 285}, {13, 43}},  {"txtPow", 3, {2880, 120, 855, 285}, {14, 42}},
-    {"txtMag", 3, {2880, 480, 855, 285}, {15, 41}},  {"txtSpe", 3, {2880, 840, 855, 285}, {16, 40}},
-    {"txtGuard", 4, {720, 1200, 975, 285}, {18, 39}},
+    {"txtLevel", {720, 120, 975, 285}},  {"txtHPL", {720, 480, 615, 285}},   {"txtHPR", {1440, 480, 615, 285}},
+    {"txtMPL", {720, 840, 615, 285}},    {"txtMPR", {1440, 840, 615, 285}},  {"txtGuard", {720, 1200, 975, 285}},
+    {"txtPow", {2880, 120, 855, 285}},   {"txtMag", {2880, 480, 855, 285}},  {"txtSpe", {2880, 840, 855, 285}},
 };
 
 constexpr TwipsBox kMaxExperienceBox = {2280, 1200, 1575, 255};
-constexpr PerPage kMaxExperienceTabOrder = {8, 48};
+// Where each page's controls begin in the window's focus order; they follow
+// one another in reading order: the boxes, the check box, the spell slots
+// as the pane shows them (down each column), then the scroll bar.
+constexpr PerPage kFirstTabOrder = {2, 38};
 
 constexpr PerPage kSpellPaneWidth = {5535, 5415};
 constexpr int kSpellPaneTop = 1560;
 constexpr int kSpellPaneHeight = 1695;
-// The slots take the focus from the last one back to the first.
-constexpr PerPage kFirstSlotTabOrder = {35, 72};
 
 constexpr TwipsBox kScrollBarBox = {120, 3240, 3735, 135};
-constexpr PerPage kScrollBarTabOrder = {36, 38};
 constexpr int kScrollLeftEnd = 0;
 constexpr int kScrollRightEnd = -1500;
 constexpr int kScrollSmallStep = 50;
@@ -96,9 +95,9 @@ CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidg
     for (const TextBoxLayout& place : kTextBoxes) {
         auto* box = new LimitedLineEdit(this);
         box->setObjectName(arrayElementName(QString::fromLatin1(place.arrayName), character));
-        box->setTypingLimit(place.limit);
+        box->setTypingLimit(typingLimit(place.arrayName));
         box->setGeometry(pixels(place.box));
-        m_tabStops.append({place.tabOrder[page], box});
+        addTabStop(box);
     }
     // Tells screen readers which box each label names.
     for (qsizetype i = 0; i < labels.size(); ++i)
@@ -109,12 +108,12 @@ CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidg
     m_maxExperience = new QCheckBox(tr("Max Exp. Points"), this);
     m_maxExperience->setObjectName(arrayElementName(u"chkExp", character));
     m_maxExperience->setGeometry(pixels(kMaxExperienceBox));
-    m_tabStops.append({kMaxExperienceTabOrder[page], m_maxExperience});
+    addTabStop(m_maxExperience);
 
     m_spellPane = new SpellPane(character, spellList, this);
     m_spellPane->setTwipsGeometry(0, kSpellPaneTop, kSpellPaneWidth[page], kSpellPaneHeight);
     for (int slot = 0; slot < SpellPane::kSlotCount; ++slot)
-        m_tabStops.append({kFirstSlotTabOrder[page] - slot, m_spellPane->slotBox(slot)});
+        addTabStop(m_spellPane->slotBox(slot));
 
     // Created after the pane, so it lies in front where the two touch.
     m_scrollBar = new ReversibleScrollBar(character, this);
@@ -125,9 +124,14 @@ CharacterPage::CharacterPage(int character, QAbstractItemModel* spellList, QWidg
     m_scrollBar->setGeometry(pixels(kScrollBarBox));
     m_scrollBar->setAccessibleName(tr("Character %1 spell columns").arg(character + 1));
     m_scrollBar->setAccessibleDescription(tr("Moves the spell slots sideways."));
-    m_tabStops.append({kScrollBarTabOrder[page], m_scrollBar});
+    addTabStop(m_scrollBar);
 
     connect(m_spellPane, &SpellPane::slotFocused, this, &CharacterPage::scrollSlotIntoView);
+}
+
+void CharacterPage::addTabStop(QWidget* control)
+{
+    m_tabStops.append({kFirstTabOrder[m_character] + static_cast<int>(m_tabStops.size()), control});
 }
 
 LimitedLineEdit* CharacterPage::textBox(QStringView arrayName) const

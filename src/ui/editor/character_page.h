@@ -42,6 +42,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    /// Gives `control` the next place in the focus order, after those before it.
+    void addTabStop(QWidget* control);
     void scrollSlotIntoView(int slot);
 
     int m_character = 0;

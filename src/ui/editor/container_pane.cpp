@@ -5,11 +5,11 @@
 
 #include "twips.h"
 
-#include <QAccessible>
 
 ContainerPane::ContainerPane(QWidget* parent) : QWidget(parent)
 {
-    // Panes are stacked on one another; the one in front must hide the others.
+    // Panes are stacked on one another; the one in front must hide the others
+    // wherever they still show (a spell pane over its page).
     setAutoFillBackground(true);
 }
 
@@ -33,8 +33,7 @@ void ContainerPane::setCovered(bool covered)
     if (covered == m_covered)
         return;
     m_covered = covered;
-    // The pane reports itself as shown or hidden, as a widget that was shown
-    // or hidden would, so that a screen reader forgets or finds its controls.
-    QAccessibleEvent event(this, covered ? QAccessible::ObjectHide : QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&event);
+    // Showing and hiding also tell a screen reader to forget or find the
+    // pane's controls.
+    setVisible(!covered);
 }

@@ -25,8 +25,9 @@ public:
     void setLeftTwips(int left);
 
     /// Marks the pane as lying behind another page or put away. A covered
-    /// pane is left out of what screen readers are told (see
-    /// pane_accessibility.h); nothing else about it changes.
+    /// pane is hidden, so that nothing of it shows through the page in front
+    /// (a style sheet may leave the front page's background unpainted), and
+    /// it is left out of what screen readers are told (see pane_accessibility.h).
     void setCovered(bool covered);
     [[nodiscard]] bool isCovered() const { return m_covered; }
 

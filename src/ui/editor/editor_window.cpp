@@ -61,7 +61,8 @@ constexpr int kLargestByte = 255;
 
 const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
 
-// How long the title says "(saved)" after a save, unless an edit comes first.
+// How long the title says "(saved)" after a save, or what a restore did,
+// unless an edit comes first.
 constexpr int kSavedNoteMilliseconds = 4000;
 
 // The save-state files a drop may carry: exactly one local file.
@@ -132,12 +133,14 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_fileCommands, &FileCommands::loaded, this, &EditorWindow::showLoaded);
     connect(m_fileCommands, &FileCommands::fileSwitched, this, &EditorWindow::updateTitle);
     connect(m_fileCommands, &FileCommands::saved, this, &EditorWindow::noteSaved);
+    connect(m_fileCommands, &FileCommands::fieldRefused, this, &EditorWindow::showField);
+    connect(m_fileCommands, &FileCommands::keptEditsRestored, this, &EditorWindow::updateModified);
     createMenus();
     m_savedNoteTimer = new QTimer(this);
     m_savedNoteTimer->setSingleShot(true);
     m_savedNoteTimer->setInterval(kSavedNoteMilliseconds);
     connect(m_savedNoteTimer, &QTimer::timeout, this, [this] {
-        m_savedNoteShown = false;
+        m_savedNote.clear();
         updateTitle();
     });
     setAcceptDrops(true);
@@ -200,7 +203,8 @@ void EditorWindow::createPages(QWidget* central)
         page(index)->setTwipsGeometry(kShownPageLeft, kPageTop, kPageWidth, kPageHeight);
         page(index)->setPalette(pagePalette);
         page(index)->setAccessibleName(m_tabStrip->tabText(index));
-        // Only the first page is in front until a tab is chosen.
+        // Only the first page is in front until a tab is chosen; the others
+        // lie behind it, in place and enabled, but hidden.
         page(index)->setCovered(index != 0);
     }
     // All pages lie in front of the strip; the first page in front of the others.
@@ -289,20 +293,24 @@ void EditorWindow::showEvent(QShowEvent* event)
 
 void EditorWindow::onTabChosen()
 {
-    // Every page but the chosen one goes far off to the left and is disabled,
-    // so neither the mouse nor the keyboard can reach its controls.
+    // Every page but the chosen one goes far off to the left, disabled and
+    // hidden, so that neither the mouse nor the keyboard can reach its
+    // controls and nothing of it shows. The chosen page comes first, so that
+    // a focus leaving a page that goes finds the new one there.
     const int pageCount = std::min(m_tabStrip->tabCount(), kPageCount);
+    const int chosen = m_tabStrip->selectedTab() - 1;
+    if (chosen >= 0 && chosen < pageCount) {
+        page(chosen)->setLeftTwips(kShownPageLeft);
+        page(chosen)->setEnabled(true);
+        page(chosen)->setCovered(false);
+    }
     for (int index = 0; index < pageCount; ++index) {
+        if (index == chosen)
+            continue;
         ContainerPane* pane = page(index);
-        if (index == m_tabStrip->selectedTab() - 1) {
-            pane->setLeftTwips(kShownPageLeft);
-            pane->setEnabled(true);
-            pane->setCovered(false);
-        } else {
-            pane->setLeftTwips(kPutAwayPageLeft);
-            pane->setEnabled(false);
-            pane->setCovered(true);
-        }
+        pane->setLeftTwips(kPutAwayPageLeft);
+        pane->setEnabled(false);
+        pane->setCovered(true);
     }
     keepFocusOnShownPage();
 }
@@ -385,7 +393,8 @@ void EditorWindow::onHelpAbout()
 
 void EditorWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_fileCommands->maybeSaveChanges(tr("closing")))
+    // The window is the program: closing it exits, as File > Exit does.
+    if (m_fileCommands->maybeSaveChanges(tr("exiting")))
         event->accept();
     else
         event->ignore();
@@ -409,6 +418,18 @@ void EditorWindow::dropEvent(QDropEvent* event)
         if (m_fileCommands->maybeSaveChanges(tr("opening another file")))
             m_fileCommands->openFile(path);
     });
+}
+
+int EditorWindow::endForSignal(int signal)
+{
+    if (const std::optional<QString> error = m_fileCommands->keepUnsavedEdits())
+        qWarning("quelmar-editor: the unsaved changes could not be kept: %s", qPrintable(*error));
+    const int status = 128 + signal;
+    // exit(), not quit(): quit() closes the windows first, and closing asks
+    // about unsaved edits, which nobody is there to answer. A question open
+    // now returns as cancelled.
+    QCoreApplication::exit(status);
+    return status;
 }
 
 QString EditorWindow::currentFile() const
@@ -457,19 +478,33 @@ void EditorWindow::updateModified()
     if (m_showingValues)
         return;
     const bool modified = m_document->wouldChange(FieldControls::collectSaveRequest(this));
-    if (modified && m_savedNoteShown) {
-        m_savedNoteShown = false;
+    if (modified && !m_savedNote.isEmpty()) {
+        m_savedNote.clear();
         updateTitle();
     }
     setWindowModified(modified);
 }
 
-void EditorWindow::noteSaved(bool unlocked)
+void EditorWindow::noteSaved(const QString& note)
 {
-    m_savedNoteShown = true;
-    m_savedUnlocked = unlocked;
+    m_savedNote = note;
     m_savedNoteTimer->start();
     updateTitle();
+}
+
+void EditorWindow::showField(const quelmar::Field& field)
+{
+    auto* control = findChild<QWidget*>(QString::fromStdString(field.objectName()));
+    if (!control)
+        return;
+    for (int index = 0; index < kPageCount; ++index) {
+        if (page(index)->isAncestorOf(control) && m_tabStrip->selectedTab() != index + 1)
+            m_tabStrip->setSelectedTab(index + 1);
+    }
+    // The message that named the field has just closed; the window takes
+    // the keys back, where no window manager hands them over by itself.
+    activateWindow();
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorWindow::updateTitle()
@@ -488,9 +523,7 @@ void EditorWindow::updateTitle()
         title += tr(" (read-only)");
     if (m_document->changedOnDisk())
         title += tr(" (changed on disk)");
-    else if (m_savedNoteShown && m_savedUnlocked)
-        title += tr(" (saved without a lock: the file system keeps none)");
-    else if (m_savedNoteShown)
-        title += tr(" (saved)");
+    else if (!m_savedNote.isEmpty())
+        title += QStringLiteral(" (%1)").arg(m_savedNote);
     setWindowTitle(title);
 }

@@ -51,6 +51,12 @@ public:
     /// The File menu's commands on this window.
     [[nodiscard]] FileCommands* fileCommands() const { return m_fileCommands; }
 
+    /// Ends the program at once, for a termination signal: a logout or a
+    /// kill cannot wait for an answer. Unsaved edits are kept first (see
+    /// kept_edits.h) and offered back when the file is next opened. Returns
+    /// the exit status the program then ends with, 128 + `signal`.
+    int endForSignal(int signal);
+
     /// FileCommands::openFile, saveFile and saveFileAs, on this window.
     bool openFile(const QString& path);
     bool saveFile();
@@ -87,7 +93,10 @@ private:
     void updateTitle();
     void updateModified();
     void onFileChangedOnDisk(const quelmar::LoadResult& now);
-    void noteSaved(bool unlocked);
+    void noteSaved(const QString& note);
+    /// Brings a field's control to the user: its page to the front, the
+    /// keyboard focus on it (a spell slot scrolls into view as it takes it).
+    void showField(const quelmar::Field& field);
 
     TabStrip* m_tabStrip = nullptr;
     std::array<CharacterPage*, 2> m_characterPages{};
@@ -100,9 +109,9 @@ private:
     // While values are being put into the controls, their change signals
     // are not edits of the user's.
     bool m_showingValues = false;
-    // A short "(saved)" in the title after a save, gone with the next edit.
-    bool m_savedNoteShown = false;
-    bool m_savedUnlocked = false; ///< the last save went ahead without a lock
+    // A short "(saved)" in the title after a save, or what a restore did,
+    // gone with the next edit.
+    QString m_savedNote;
     QTimer* m_savedNoteTimer = nullptr;
     bool m_placed = false;
 };

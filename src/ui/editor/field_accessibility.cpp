@@ -8,11 +8,13 @@
 #include "state/field_description.h"
 #include "state/field_map.h"
 #include "state/spell_list.h"
+#include "typing_limits.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDynamicPropertyChangeEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -73,6 +75,10 @@ FieldAccessibility::FieldAccessibility(QWidget* window) : QObject(window)
             m_spellSlots.insert(box, &field);
             box->setAccessibleName(name);
             nameByHiddenLabel(box, name);
+            // A screen reader meets the line the user types into by itself
+            // too; it is the same slot.
+            if (QLineEdit* line = box->lineEdit())
+                line->setAccessibleName(name);
             describeSpellSlot(box);
             // A load sets the kept code, then the text; either may be all that changes.
             box->installEventFilter(this);
@@ -82,7 +88,7 @@ FieldAccessibility::FieldAccessibility(QWidget* window) : QObject(window)
             describe(button, name, fromCore(quelmar::allowedValuesText(field)));
             setItemStorageState(button, isItemStorageOn(button->text()));
         } else {
-            describe(control, name, fromCore(quelmar::allowedValuesText(field)));
+            describe(control, name, fromCore(quelmar::allowedValuesText(field, typingLimit(field.control))));
         }
     }
 }
@@ -109,6 +115,8 @@ void FieldAccessibility::describeSpellSlot(QComboBox* box)
     if (description == box->accessibleDescription())
         return;
     box->setAccessibleDescription(description);
+    if (QLineEdit* line = box->lineEdit())
+        line->setAccessibleDescription(description);
     box->setToolTip(fieldToolTip(box->accessibleName(), description));
 }
 
@@ -125,6 +133,8 @@ bool FieldAccessibility::eventFilter(QObject* watched, QEvent* event)
 void setItemStorageState(QAbstractButton* button, bool on)
 {
     button->setText(on ? itemStorageOnCaption() : itemStorageOffCaption());
-    button->setAccessibleName(fromCore(itemStorageField().spokenName) +
-                              (on ? QObject::tr(", on") : QObject::tr(", off")));
+    // A toggle: screen readers hear the state as pressed or not, from the
+    // check state; the name is the caption without its padding and state.
+    button->setChecked(on);
+    button->setAccessibleName(fromCore(itemStorageField().spokenName));
 }

@@ -42,8 +42,7 @@ private:
 };
 
 /// Sets the item-storage switch on or off: its caption, which holds its state,
-/// and its name for screen readers, "Max out Item Storage, on", which says
-/// the state without the caption's padding.
+/// and its check state, which tells screen readers whether it is pressed.
 void setItemStorageState(QAbstractButton* button, bool on);
 
 /// The tooltip of a field control: its name on the first line, in bold, then

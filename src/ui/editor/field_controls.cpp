@@ -78,6 +78,28 @@ void showValues(QWidget* window, const quelmar::StateValues& values)
     }
 }
 
+void showRequest(QWidget* window, const quelmar::SaveRequest& request)
+{
+    for (const quelmar::FieldEdit& edit : request.edits) {
+        const QString text = QString::fromStdString(edit.text);
+        if (edit.field->kind == quelmar::FieldKind::SpellCode) {
+            auto* box = control<QComboBox>(window, *edit.field);
+            box->setCurrentIndex(box->findText(text, Qt::MatchExactly));
+            box->setEditText(text);
+        } else if (edit.field->access == quelmar::FieldAccess::ReadWrite) {
+            control<QLineEdit>(window, *edit.field)->setText(text);
+        }
+    }
+    for (int character = 0; character < quelmar::kCharacterCount; ++character)
+        control<QCheckBox>(window, *quelmar::findFieldByControl("chkExp", character))
+            ->setChecked(request.maxExperience[static_cast<std::size_t>(character)]);
+    for (int enemy = 0; enemy < quelmar::kEnemyCount; ++enemy)
+        control<QCheckBox>(window, *quelmar::findFieldByControl("chkKill", enemy))
+            ->setChecked(request.killEnemy[static_cast<std::size_t>(enemy)]);
+    if (auto* itemSwitch = window->findChild<QAbstractButton*>(QStringLiteral("Command1")))
+        setItemStorageState(itemSwitch, request.fillItemStorage);
+}
+
 quelmar::SaveRequest collectSaveRequest(const QWidget* window)
 {
     quelmar::SaveRequest request;

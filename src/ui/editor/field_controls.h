@@ -32,6 +32,11 @@ inline constexpr char kLoadedSpellCode[] = "loadedSpellCode";
 /// save can write it back unchanged.
 void showValues(QWidget* window, const quelmar::StateValues& values);
 
+/// Puts texts and requests back into the controls, as the user had them:
+/// each edit's text, the ticked boxes and the item-storage switch. Spell
+/// slots keep the code they were loaded with.
+void showRequest(QWidget* window, const quelmar::SaveRequest& request);
+
 /// What a save should write: every field's text, the kept code of each
 /// "Unknown" spell slot, the check boxes and the item-storage switch.
 [[nodiscard]] quelmar::SaveRequest collectSaveRequest(const QWidget* window);

@@ -5,11 +5,14 @@
 
 #include "busy_cursor.h"
 #include "field_controls.h"
+#include "kept_edits.h"
 #include "message_box.h"
 #include "open_file_dialog.h"
 #include "restore_backup_dialog.h"
 #include "save_state_document.h"
 #include "state_file_places.h"
+#include "state/backup_store.h"
+#include "state/backup_times.h"
 #include "state/save_state.h"
 #include "state/state_copy.h"
 #include "state/state_diff.h"
@@ -25,6 +28,16 @@ namespace {
 
 // A question about changes on disk names this many fields, then counts the rest.
 constexpr std::size_t kChangesNamed = 10;
+
+// The field a refusal names first: the message lists them in this order.
+const quelmar::Field* firstRefusedField(const quelmar::SaveRequest& request)
+{
+    for (const quelmar::FieldEdit& edit : request.edits) {
+        if (!quelmar::convertFieldText(edit).ok())
+            return edit.field;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -59,6 +72,8 @@ void FileCommands::saveAs()
     }
     QFileDialog dialog(m_window, tr("Save As"), QFileInfo(currentFile()).absolutePath());
     dialog.setObjectName(QStringLiteral("saveAsDialog"));
+    // Qt's own dialog, as File > Open shows it.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({tr("Zsnes Saved State Files (*.zs*)"), tr("All files (*)")});
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
@@ -86,6 +101,9 @@ void FileCommands::restoreBackup()
         Messages::showFileError(m_window, tr("list the backups of"), *unusable);
         return;
     }
+    std::vector<std::chrono::system_clock::time_point> times;
+    for (const BackupChoice& choice : choices)
+        times.push_back(choice.entry.taken);
     const std::optional<quelmar::BackupEntry> chosen = RestoreBackupDialog::choose(std::move(choices), m_window);
     if (!chosen)
         return;
@@ -100,7 +118,13 @@ void FileCommands::restoreBackup()
     }
     // The restored values are the file's now, not edits: the requests go too.
     FieldControls::resetRequests(m_window);
-    reload();
+    if (reload()) {
+        // Said as a save says it is done, with which backup it was.
+        // The backup named as the list named it.
+        const QString taken = RestoreBackupDialog::takenText(*chosen, quelmar::fractionDigitsToTellApart(times));
+        emit saved(result.changedBytes ? tr("restored the backup of %1").arg(taken)
+                                       : tr("already held the backup of %1").arg(taken));
+    }
 }
 
 bool FileCommands::openFile(const QString& path)
@@ -123,10 +147,44 @@ bool FileCommands::openFile(const QString& path)
     // What was asked for one file is not asked for the next.
     if (otherFile)
         FieldControls::resetRequests(m_window);
+    offerKeptEdits();
     return true;
 }
 
+void FileCommands::offerKeptEdits()
+{
+    const std::optional<KeptEdits::Kept> kept = KeptEdits::find(currentFile());
+    if (!kept)
+        return;
+    switch (Messages::askToRestoreKeptEdits(m_window, currentFile(), kept->when)) {
+    case Messages::KeptEditsChoice::Restore:
+        FieldControls::showRequest(m_window, kept->request);
+        // They are in the window now; if the editor is ended again, they are
+        // kept again.
+        KeptEdits::discard(currentFile());
+        emit keptEditsRestored();
+        break;
+    case Messages::KeptEditsChoice::Discard:
+        KeptEdits::discard(currentFile());
+        break;
+    case Messages::KeptEditsChoice::Later:
+        break;
+    }
+}
+
+std::optional<QString> FileCommands::keepUnsavedEdits() const
+{
+    if (!m_document->isOpen() || !m_window->isWindowModified())
+        return std::nullopt;
+    return KeptEdits::keep(currentFile(), FieldControls::collectSaveRequest(m_window));
+}
+
 bool FileCommands::saveFile()
+{
+    return saveInPlace(true);
+}
+
+bool FileCommands::saveInPlace(bool keepBackupFirst)
 {
     if (!m_document->isOpen()) {
         Messages::showNotice(m_window, tr("There is no save state to save to."),
@@ -143,7 +201,7 @@ bool FileCommands::saveFile()
     const quelmar::SaveRequest request = FieldControls::collectSaveRequest(m_window);
     quelmar::StateValues agreed;
     const quelmar::StateValues* overwrite = nullptr;
-    bool keepBackup = true;
+    bool keepBackup = keepBackupFirst;
     quelmar::SaveResult result;
     for (;;) {
         {
@@ -186,6 +244,8 @@ bool FileCommands::saveFile()
         for (const std::string& refusal : result.refusals)
             refusals << QString::fromStdString(refusal);
         Messages::showRefusedSave(m_window, currentFile(), refusals);
+        if (const quelmar::Field* first = firstRefusedField(request))
+            emit fieldRefused(*first);
         return false;
     }
     if (result.error) {
@@ -199,28 +259,43 @@ bool FileCommands::saveFile()
     // Show what the file now holds, read back through the same conversions.
     if (!reload())
         return false;
-    emit saved(result.unlocked);
+    emit saved(result.unlocked ? tr("saved without a lock: the file system keeps none") : tr("saved"));
     return true;
 }
 
 bool FileCommands::saveFileAs(const QString& path)
 {
     const QString target = QDir::current().absoluteFilePath(path);
+    // A file the copy replaces is kept in its own history first, as a save
+    // keeps the file it changes; the user is asked when that is impossible.
+    bool keepBackup = true;
     std::optional<quelmar::FileError> error;
-    {
-        BusyCursor busy;
-        error = quelmar::copyStateFile(QFile::encodeName(currentFile()).toStdString(),
-                                       QFile::encodeName(target).toStdString());
+    for (;;) {
+        {
+            BusyCursor busy;
+            quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
+            error = quelmar::copyStateFile(QFile::encodeName(currentFile()).toStdString(),
+                                           QFile::encodeName(target).toStdString(), keepBackup ? &store : nullptr);
+        }
+        if (keepBackup && error && error->problem == quelmar::FileProblem::BackupFailed) {
+            if (!Messages::askToSaveWithoutBackup(m_window, *error))
+                return false;
+            keepBackup = false;
+            continue;
+        }
+        break;
     }
     if (error) {
         Messages::showFileError(m_window, tr("save a copy as"), *error);
         return false;
     }
     // The copy holds the file as it is now; the save into it still asks if
-    // that differs from what the window loaded.
+    // that differs from what the window loaded. What it replaced is kept
+    // already, and the copy's own bytes are the other file's: the save keeps
+    // no second backup.
     m_document->switchTo(target);
     emit fileSwitched();
-    return saveFile();
+    return saveInPlace(false);
 }
 
 bool FileCommands::maybeSaveChanges(const QString& whatNext)

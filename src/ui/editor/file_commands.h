@@ -9,9 +9,12 @@
 #pragma once
 
 #include "state/load_state.h"
+#include "state/save_state.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class OpenFileDialog;
 class SaveStateDocument;
@@ -47,11 +50,13 @@ public:
     bool saveFile();
 
     /// Copies the current file to `path` and saves the edits into the copy,
-    /// which becomes the current file.
+    /// which becomes the current file. A file that `path` names already is
+    /// kept in its own history of backups first, as a save keeps one; when
+    /// that is impossible, the user is asked whether to go on without.
     bool saveFileAs(const QString& path);
 
     /// With unsaved edits, asks whether to save them before `whatNext`
-    /// ("closing", "opening another file"); false when the user cancels or
+    /// ("exiting", "opening another file"); false when the user cancels or
     /// the save fails.
     bool maybeSaveChanges(const QString& whatNext);
 
@@ -59,18 +64,31 @@ public:
     /// another program wrote into it.
     bool reload();
 
+    /// Keeps the window's unsaved edits of the current file (see
+    /// kept_edits.h), for a session that ends the editor without waiting.
+    /// Nothing when they were kept or there were none, else why not.
+    [[nodiscard]] std::optional<QString> keepUnsavedEdits() const;
+
 signals:
     /// Values were read from the current file; the window shows them.
     void loaded(const quelmar::LoadResult& result);
     /// The current file is now another one (Save As), not yet loaded.
     void fileSwitched();
-    /// A save wrote the file and the window shows what it now holds;
-    /// `unlocked` when the file system keeps no locks and it went ahead without one.
-    void saved(bool unlocked);
+    /// A save or a restore wrote the file and the window shows what it now
+    /// holds; `note` says so in a few words, "saved".
+    void saved(const QString& note);
+    /// Unsaved edits kept from an earlier session were put back into the
+    /// controls; they are edits again.
+    void keptEditsRestored();
+    /// A save was refused; `field` is the first field it named, for the
+    /// window to bring to the user.
+    void fieldRefused(const quelmar::Field& field);
 
 private:
     [[nodiscard]] QString currentFile() const;
+    bool saveInPlace(bool keepBackupFirst);
     bool loadIntoControls(const QString& path);
+    void offerKeptEdits();
 
     QWidget* m_window = nullptr;
     SaveStateDocument* m_document = nullptr;

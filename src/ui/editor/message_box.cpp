@@ -5,6 +5,7 @@
 
 #include "state/state_values.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -150,6 +151,29 @@ bool askToSaveAs(QWidget* parent, const QString& path, const QString& why)
     box->setDefaultButton(static_cast<QPushButton*>(saveAs));
     box->exec();
     return box->clickedButton() == saveAs;
+}
+
+KeptEditsChoice askToRestoreKeptEdits(QWidget* parent, const QString& path, const QDateTime& when)
+{
+    const std::unique_ptr<QMessageBox> box(question(
+        parent, QMessageBox::Question,
+        QObject::tr("Restore the changes to %1 that were not saved?").arg(fileNameOf(path)),
+        QObject::tr("%1\n\nThe editor was ended on %2 (by a logout, a shutdown or a signal) while it held changes "
+                    "to this file that were not saved. Restore puts them back into the window, where you can save "
+                    "them or leave them; Discard forgets them. Cancel asks again the next time the file opens.")
+            .arg(QDir::toNativeSeparators(path), when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))));
+    QAbstractButton* restore =
+        namedButton(box.get(), QObject::tr("&Restore"), QMessageBox::AcceptRole, "restoreKeptEditsButton");
+    QAbstractButton* discard =
+        namedButton(box.get(), QObject::tr("&Discard"), QMessageBox::DestructiveRole, "discardKeptEditsButton");
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(static_cast<QPushButton*>(restore));
+    box->exec();
+    if (box->clickedButton() == restore)
+        return KeptEditsChoice::Restore;
+    if (box->clickedButton() == discard)
+        return KeptEditsChoice::Discard;
+    return KeptEditsChoice::Later;
 }
 
 } // namespace Messages

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
 class QWidget;
 
 namespace quelmar {
@@ -29,7 +30,7 @@ void showNotice(QWidget* parent, const QString& text, const QString& informative
 
 enum class UnsavedChoice { Save, Discard, Cancel };
 
-/// Save / Discard / Cancel for unsaved edits, before `whatNext` ("closing").
+/// Save / Discard / Cancel for unsaved edits, before `whatNext` ("exiting").
 [[nodiscard]] UnsavedChoice askToSaveChanges(QWidget* parent, const QString& path, const QString& whatNext);
 
 enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };
@@ -45,5 +46,12 @@ enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };
 
 /// The file cannot be written: offers Save As, with `why` below.
 [[nodiscard]] bool askToSaveAs(QWidget* parent, const QString& path, const QString& why);
+
+enum class KeptEditsChoice { Restore, Discard, Later };
+
+/// The editor was ended (a logout, a signal) while it held unsaved edits of
+/// the file at `path`, which were kept at `when`: put them back, forget
+/// them, or ask again the next time the file opens.
+[[nodiscard]] KeptEditsChoice askToRestoreKeptEdits(QWidget* parent, const QString& path, const QDateTime& when);
 
 } // namespace Messages

@@ -3,13 +3,11 @@
 
 // What screen readers are told about the editor's pages.
 //
-// The pages lie on top of one another, and a page that is put away is only
-// moved far to the left and disabled, never hidden (the window's layout
-// depends on that). Qt would still report such a page and all its controls
-// as showing, and a screen reader would read the boxes of all three pages at
-// once. A covered page (ContainerPane::isCovered) is therefore reported as
-// invisible and without children, so its controls can neither be read nor
-// reached from the screen reader.
+// The pages lie on top of one another; a page that is not in front is
+// hidden, and one put away is also moved far to the left and disabled. A
+// covered page (ContainerPane::isCovered) is reported as invisible and
+// without children, so that its controls can neither be read nor reached
+// from the screen reader, whatever a reader makes of hidden widgets.
 #pragma once
 
 #include <QAccessibleWidget>

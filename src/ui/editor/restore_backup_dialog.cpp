@@ -3,6 +3,7 @@
 
 #include "restore_backup_dialog.h"
 
+#include "state/backup_times.h"
 #include "state/field_map.h"
 #include "state/spell_list.h"
 
@@ -17,6 +18,7 @@
 namespace {
 
 enum Column { NumberColumn, TakenColumn, DifferencesColumn, ColumnCount };
+enum DifferenceColumn { FieldColumn, BackupValueColumn, FileValueColumn, DifferenceColumnCount };
 
 QString valueText(const quelmar::Field& field, std::int64_t value)
 {
@@ -37,10 +39,15 @@ RestoreBackupDialog::RestoreBackupDialog(std::vector<BackupChoice> choices, QWid
     setObjectName(QStringLiteral("restoreBackupDialog"));
     setWindowTitle(tr("Restore Backup"));
     setModal(true);
+    // Two saves within one second keep two backups, which must not read as one.
+    std::vector<std::chrono::system_clock::time_point> times;
+    for (const BackupChoice& choice : m_choices)
+        times.push_back(choice.entry.taken);
+    m_fractionDigits = quelmar::fractionDigitsToTellApart(times);
 
     auto* layout = new QVBoxLayout(this);
-    m_intro = new QLabel(tr("Choose the backup to put back into the file. Each backup is listed with the "
-                            "values in which it differs from the file now."),
+    m_intro = new QLabel(tr("Choose the backup to write back into the file. Each backup is listed with the "
+                            "values in which it differs from the file now, the backup's value first."),
                          this);
     m_intro->setWordWrap(true);
     layout->addWidget(m_intro);
@@ -50,7 +57,18 @@ RestoreBackupDialog::RestoreBackupDialog(std::vector<BackupChoice> choices, QWid
     m_list->setAccessibleName(tr("Backups"));
     m_list->setAccessibleDescription(tr("The backups of the file, newest first, with the values that differ"));
     m_intro->setBuddy(m_list);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(m_list, 2);
+
+    m_differencesTitle = new QLabel(this);
+    m_differencesTitle->setObjectName(QStringLiteral("differencesTitle"));
+    m_differencesTitle->setWordWrap(true);
+    layout->addWidget(m_differencesTitle);
+    m_differences = new QTreeWidget(this);
+    m_differences->setObjectName(QStringLiteral("differenceList"));
+    m_differences->setAccessibleName(tr("Differences"));
+    m_differences->setAccessibleDescription(tr("Every value in which the chosen backup differs from the file now"));
+    m_differencesTitle->setBuddy(m_differences);
+    layout->addWidget(m_differences, 3);
 
     m_empty = new QLabel(tr("No backups yet. A backup is kept each time a save changes the file."), this);
     m_empty->setObjectName(QStringLiteral("noBackupsLabel"));
@@ -70,25 +88,27 @@ RestoreBackupDialog::RestoreBackupDialog(std::vector<BackupChoice> choices, QWid
 
     buildList();
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &RestoreBackupDialog::updateRestoreButton);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &RestoreBackupDialog::showDifferences);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &RestoreBackupDialog::restoreChosen);
     updateRestoreButton();
-    // Room for a time and three changes a row; a note alone needs little.
+    showDifferences();
+    // Room for a row's time and a few changes, and for the chosen backup's
+    // differences below; a note alone needs little.
     if (m_choices.empty())
         resize(480, sizeHint().height());
     else
-        resize(680, 340);
+        resize(680, 460);
 }
 
 void RestoreBackupDialog::buildList()
 {
     m_list->setColumnCount(ColumnCount);
-    m_list->setHeaderLabels({tr("No."), tr("Taken"), tr("Differences from the file")});
+    m_list->setHeaderLabels({tr("No."), tr("Taken"), tr("Differences: backup \u2192 file now")});
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
-    // Rows run over several lines; the shading shows where each ends.
-    m_list->setAlternatingRowColors(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setTextElideMode(Qt::ElideRight);
     m_list->header()->setStretchLastSection(true);
     m_list->header()->setSectionsMovable(false);
 
@@ -96,12 +116,11 @@ void RestoreBackupDialog::buildList()
         const BackupChoice& choice = m_choices[i];
         auto* item = new QTreeWidgetItem(m_list);
         item->setText(NumberColumn, QString::number(i + 1));
-        // A row is as tall as its changes; its number and time stand by the first.
-        item->setTextAlignment(NumberColumn, Qt::AlignRight | Qt::AlignTop);
-        item->setText(TakenColumn, takenText(choice.entry));
-        item->setTextAlignment(TakenColumn, Qt::AlignLeft | Qt::AlignTop);
+        item->setTextAlignment(NumberColumn, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(TakenColumn, takenText(choice.entry, m_fractionDigits));
+        // As many changes as the column shows, cut off at its edge; all of
+        // them in the tooltip and in the list below.
         item->setText(DifferencesColumn, differencesText(choice));
-        // Every change, where the row has room for only a few.
         QStringList all;
         for (const quelmar::FieldChange& change : choice.changes)
             all << changeText(change);
@@ -114,10 +133,57 @@ void RestoreBackupDialog::buildList()
     m_list->resizeColumnToContents(NumberColumn);
     m_list->resizeColumnToContents(TakenColumn);
 
+    m_differences->setColumnCount(DifferenceColumnCount);
+    m_differences->setHeaderLabels({tr("Field"), tr("In the backup"), tr("In the file now")});
+    m_differences->setRootIsDecorated(false);
+    m_differences->setSelectionMode(QAbstractItemView::NoSelection);
+    m_differences->header()->setSectionsMovable(false);
+
     const bool empty = m_choices.empty();
     m_intro->setVisible(!empty);
     m_list->setVisible(!empty);
+    m_differencesTitle->setVisible(!empty);
+    m_differences->setVisible(!empty);
     m_empty->setVisible(empty);
+}
+
+int RestoreBackupDialog::chosenRow() const
+{
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+    const int row = selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.front());
+    return row >= 0 && static_cast<std::size_t>(row) < m_choices.size() ? row : -1;
+}
+
+void RestoreBackupDialog::showDifferences()
+{
+    m_differences->clear();
+    const int row = chosenRow();
+    if (row < 0) {
+        m_differencesTitle->setText(tr("Choose a backup to see every value in which it differs from the file now."));
+        return;
+    }
+    const BackupChoice& choice = m_choices[static_cast<std::size_t>(row)];
+    const QString number = QString::number(row + 1);
+    const QString taken = takenText(choice.entry, m_fractionDigits);
+    if (!choice.problem.isEmpty()) {
+        m_differencesTitle->setText(tr("Backup %1, taken %2, cannot be read: %3").arg(number, taken, choice.problem));
+        return;
+    }
+    if (choice.changes.empty()) {
+        m_differencesTitle->setText(tr("Backup %1, taken %2, holds the same values as the file now.").arg(number, taken));
+        return;
+    }
+    const QString count =
+        choice.changes.size() == 1 ? tr("1 value") : tr("%1 values").arg(choice.changes.size());
+    m_differencesTitle->setText(tr("Backup %1, taken %2, differs from the file now in %3:").arg(number, taken, count));
+    for (const quelmar::FieldChange& change : choice.changes) {
+        auto* item = new QTreeWidgetItem(m_differences);
+        item->setText(FieldColumn, QString::fromStdString(change.field->label));
+        item->setText(BackupValueColumn, valueText(*change.field, change.from));
+        item->setText(FileValueColumn, valueText(*change.field, change.to));
+    }
+    m_differences->resizeColumnToContents(FieldColumn);
+    m_differences->resizeColumnToContents(BackupValueColumn);
 }
 
 void RestoreBackupDialog::updateRestoreButton()
@@ -127,11 +193,8 @@ void RestoreBackupDialog::updateRestoreButton()
 
 void RestoreBackupDialog::restoreChosen()
 {
-    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
-    if (selected.isEmpty())
-        return;
-    const int row = m_list->indexOfTopLevelItem(selected.front());
-    if (row < 0 || static_cast<std::size_t>(row) >= m_choices.size())
+    const int row = chosenRow();
+    if (row < 0)
         return;
     m_chosen = m_choices[static_cast<std::size_t>(row)].entry;
     accept();
@@ -161,19 +224,17 @@ QString RestoreBackupDialog::differencesText(const BackupChoice& choice)
     if (!choice.problem.isEmpty())
         return tr("Cannot be read: %1").arg(choice.problem);
     if (choice.changes.empty())
-        return tr("Same values as the file");
+        return tr("Same values as the file now");
     QStringList shown;
-    for (std::size_t i = 0; i < choice.changes.size() && i < kChangesShown; ++i)
-        shown << changeText(choice.changes[i]);
-    if (choice.changes.size() > kChangesShown)
-        shown << tr("and %1 more").arg(choice.changes.size() - kChangesShown);
-    // One change a line: three labels side by side do not fit any window.
-    return shown.join(QLatin1Char('\n'));
+    for (const quelmar::FieldChange& change : choice.changes)
+        shown << changeText(change);
+    return shown.join(QStringLiteral("; "));
 }
 
-QString RestoreBackupDialog::takenText(const quelmar::BackupEntry& entry)
+QString RestoreBackupDialog::takenText(const quelmar::BackupEntry& entry, int fractionDigits)
 {
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(entry.taken.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(milliseconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::fromMSecsSinceEpoch(milliseconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+           QString::fromStdString(quelmar::secondFraction(entry.taken, fractionDigits));
 }

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // File > Restore Backup…: the backups kept of the open save state, newest
-// first, each with the fields in which it differs from the file now. The
-// dialog only lets the user choose one; the window restores it.
+// first, each with the fields in which it differs from the file now, and
+// below the list every difference of the chosen backup, the backup's value
+// beside the file's. The dialog only lets the user choose one; the window
+// restores it.
 #pragma once
 
 #include "state/backup_store.h"
@@ -30,9 +32,6 @@ struct BackupChoice {
 class RestoreBackupDialog : public QDialog {
     Q_OBJECT
 public:
-    /// How many changes a row names before it counts the rest.
-    static constexpr std::size_t kChangesShown = 3;
-
     /// Lists `choices`, which must be newest first, over `parent`.
     explicit RestoreBackupDialog(std::vector<BackupChoice> choices, QWidget* parent = nullptr);
 
@@ -47,21 +46,29 @@ public:
     /// shows its list entries, "Character 2 - Spell slot 1: 3-Ice 1 → 24-Heal 1".
     [[nodiscard]] static QString changeText(const quelmar::FieldChange& change);
 
-    /// A row's differences, one a line: the first few changes, then
-    /// "and 2 more"; or that it holds the file's values, or why it cannot be read.
+    /// A row's differences on one line, every change, as many as the column
+    /// shows before it cuts the rest off: "Character 1 - Level: 9 → 42;
+    /// Battle - Gold Pieces: 5 → 7"; or that it holds the file's values, or
+    /// why it cannot be read.
     [[nodiscard]] static QString differencesText(const BackupChoice& choice);
 
-    /// A backup's time in the local time zone, "2026-12-12 13:02:00".
-    [[nodiscard]] static QString takenText(const quelmar::BackupEntry& entry);
+    /// A backup's time in the local time zone, "2026-12-12 13:02:00", with
+    /// `fractionDigits` digits of the second: "13:02:00.250".
+    [[nodiscard]] static QString takenText(const quelmar::BackupEntry& entry, int fractionDigits = 0);
 
 private:
     void buildList();
+    void showDifferences();
     void updateRestoreButton();
     void restoreChosen();
+    [[nodiscard]] int chosenRow() const;
 
     std::vector<BackupChoice> m_choices;
+    int m_fractionDigits = 0;
     QLabel* m_intro = nullptr;
     QTreeWidget* m_list = nullptr;
+    QLabel* m_differencesTitle = nullptr;
+    QTreeWidget* m_differences = nullptr;
     QLabel* m_empty = nullptr;
     QPushButton* m_restore = nullptr;
     std::optional<quelmar::BackupEntry> m_chosen;

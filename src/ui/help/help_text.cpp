@@ -3,8 +3,10 @@
 
 #include "help_text.h"
 
+#include "state/backup_store.h"
 #include "state/field_description.h"
 #include "state/field_map.h"
+#include "ui/editor/typing_limits.h"
 
 #include <QStringList>
 
@@ -55,7 +57,8 @@ constexpr KeyRow kKeys[] = {
      "On the scroll bar: move the spells sideways (a slot that takes the focus scrolls into view by itself)"},
     {"Space", "Tick a box, press the Max out Item Storage button"},
     {"Ctrl+O, Ctrl+S", "Open a save state, save it"},
-    {"Ctrl+Q", "Quit"},
+    {"Ctrl+Shift+S", "Save As"},
+    {"Ctrl+Q", "Exit"},
     {"F1", "This help"},
 };
 
@@ -74,7 +77,8 @@ QString boxTable(const BoxRow* rows, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const quelmar::Field* field = quelmar::findFieldByName(rows[i].field);
         Q_ASSERT_X(field, "helpHtml", rows[i].field);
-        const QString takes = field ? QString::fromStdString(quelmar::allowedValuesText(*field)) : QString();
+        const QString takes =
+            field ? QString::fromStdString(quelmar::allowedValuesText(*field, typingLimit(field->control))) : QString();
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>")
                     .arg(escaped(rows[i].caption), escaped(rows[i].holds), takes.toHtmlEscaped());
     }
@@ -100,8 +104,8 @@ QString helpHtml()
         "<p>The editor changes the values in a Quelmar save state written by ZSNES (<i>*.zst</i>, <i>*.zs1</i> "
         "to <i>*.zs9</i>), Snes9x (<i>*.000</i>, <i>*.frz</i>), RetroArch with a Snes9x or bsnes-mercury core "
         "(<i>*.state</i>) or mednafen (<i>*.mc0</i> to <i>*.mc9</i>), plain or compressed. "
-        "Open one with File &#8250; Open, change the values on the three pages, and write them back with "
-        "File &#8250; Save.</p>"
+        "Open one with File &gt; Open, change the values on the three pages, and write them back with "
+        "File &gt; Save.</p>"
         "<p>The open dialog lists each emulator's file names, and its sidebar the folders where the emulators "
         "on this computer keep their states. A file is recognised by what it holds, whatever its name; the "
         "title names the emulator that wrote it, unless it is a ZSNES state. Another emulator's state, or one "
@@ -111,10 +115,12 @@ QString helpHtml()
                             "<p>Each character's page holds the character's statistics and spells.</p>")
           << boxTable(kCharacterRows, std::size(kCharacterRows));
     parts << QStringLiteral(
-        "<p>The scroll bar below the spells brings the columns on the right into view. A spell slot reads the "
-        "code from its first two characters, so choosing 12-F Bird stores 12. A slot showing Unknown holds a "
-        "code without an entry in the list; its tooltip tells the code, and left as it is, saving writes the "
-        "same code back.</p>");
+        "<p>The scroll bar below the spells brings the columns on the right into view. A spell slot takes an "
+        "entry of the list (24-Heal 1), an entry's name alone in any case (heal 1), or a spell code from 0 to "
+        "255, which may be followed by a hyphen and anything, as the entries are written (199, or 24-Heal 1). "
+        "Anything else is refused when you save, and nothing is written. A slot showing Unknown holds a code "
+        "without an entry in the list; its tooltip tells the code, and left as it is, saving writes the same "
+        "code back.</p>");
     parts << QStringLiteral("<h3>Battle</h3>") << boxTable(kBattleRows, std::size(kBattleRows));
     parts << QStringLiteral(
         "<h3>Numbers</h3>"
@@ -127,6 +133,11 @@ QString helpHtml()
 
     parts << QStringLiteral("<h3>Keyboard</h3>") << keyTable();
 
+    // The folder as it is for this user, beside the variable that names it.
+    const QString backups = QString::fromStdString(quelmar::BackupStore::defaultRoot());
+    const QString here = backups.isEmpty()
+                             ? QString()
+                             : QStringLiteral(" (here: <i>%1/</i>)").arg(backups.toHtmlEscaped());
     parts << QStringLiteral(
         "<h3>What Save does to the file</h3>"
         "<p>Save writes into the file that is open. Only the values above change; everything else the "
@@ -141,10 +152,14 @@ QString helpHtml()
         "then the old file is untouched. The new file keeps the old one's owner and rights, and a symbolic "
         "link still leads to it, but another hard link to the file keeps the old contents. Saving needs the "
         "right to write in the file's folder.</p>"
-        "<p>Before every save, a copy of the file as it was is kept in "
-        "<i>~/.local/share/quelmar-editor/backups/</i>. File &#8250; Restore Backup&#8230; puts one back, "
-        "and so does <code>quelmar-state restore FILE</code> on the command line.</p>"
         "<p>If the editor is killed or the power fails in the middle of a save, the next time the file is "
-        "opened it is put back as it was before that save, and a message says so.</p>");
+        "opened it is put back as it was before that save, and a message says so.</p>"
+        "<p>Before every save, and before Save As writes over a file, a copy of the file as it was is kept in "
+        "<i>$XDG_DATA_HOME/quelmar-editor/backups/</i>%1. File &gt; Restore Backup&#8230; lists the copies, "
+        "each with the values in which it differs from the file now, and puts the one you choose back; so does "
+        "<code>quelmar-state restore FILE</code> on the command line.</p>"
+        "<p>A logout, a shutdown or a signal ends the editor at once, without a question. Changes not yet "
+        "saved are kept, and offered back the next time you open the same file.</p>")
+                 .arg(here);
     return parts.join(QString());
 }

@@ -6,6 +6,7 @@
 #include "help_text.h"
 #include "ui/about/window_placement.h"
 
+#include <QAccessibleWidget>
 #include <QDialogButtonBox>
 #include <QScreen>
 #include <QTextBrowser>
@@ -22,6 +23,31 @@ constexpr int kNarrowestBeside = 380;
 // Pixels left between the editor's frame and the help's.
 constexpr int kGap = 8;
 
+const QString kViewportName = QStringLiteral("txtHelpViewport");
+
+// Qt lends a scroll area's focus to its viewport, which screen readers then
+// report as focused too, and read as what has the focus: an unnamed filler
+// inside the text. The help's viewport keeps no focus of its own, so that the
+// text itself is what a reader lands on.
+class HelpViewportAccessible : public QAccessibleWidget {
+public:
+    explicit HelpViewportAccessible(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Client) {}
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        return state;
+    }
+};
+
+QAccessibleInterface* helpViewportInterface(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QWidget") || object->objectName() != kViewportName)
+        return nullptr;
+    return new HelpViewportAccessible(static_cast<QWidget*>(object));
+}
+
 } // namespace
 
 HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
@@ -36,6 +62,9 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
     m_text = new QTextBrowser(this);
     m_text->setObjectName(QStringLiteral("txtHelp"));
     m_text->setAccessibleName(tr("Help text"));
+    // Installing the same factory again changes nothing.
+    QAccessible::installFactory(helpViewportInterface);
+    m_text->viewport()->setObjectName(kViewportName);
     m_text->setOpenLinks(false);
     m_text->setHtml(helpHtml());
 
