@@ -124,13 +124,13 @@ bool ChildProcess::running()
 
 void ChildProcess::signal(int signal)
 {
-    if (!m_ended)
+    if (!m_ended && m_pid > 0)
         ::kill(m_pid, signal);
 }
 
 void ChildProcess::kill()
 {
-    if (m_ended)
+    if (m_ended || m_pid <= 0)
         return;
     ::kill(-m_pid, SIGKILL);
     reap(true);
