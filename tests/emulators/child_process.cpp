@@ -7,7 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,43 +45,66 @@ std::vector<std::string> environmentWith(std::initializer_list<std::string> chan
 
 ChildProcess::ChildProcess(const Setup& setup)
 {
+    // Everything the child needs is made before the fork: between fork and
+    // exec it may only make system calls.
     std::vector<std::string> argvText = setup.argv;
     std::vector<char*> argv;
     for (std::string& argument : argvText)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envText = setup.env;
+    std::vector<std::string> envText = setup.env.empty() ? environmentWith({}) : setup.env;
     std::vector<char*> envp;
     for (std::string& variable : envText)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
+    const char* stdoutPath = setup.stdoutPath.c_str();
+    const char* stderrPath = setup.stderrPath.empty() ? nullptr : setup.stderrPath.c_str();
+    const char* workingDirectory = setup.workingDirectory.empty() ? nullptr : setup.workingDirectory.c_str();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, setup.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (setup.stderrPath.empty())
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, setup.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!setup.workingDirectory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, setup.workingDirectory.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A group of its own, so that whatever the program starts goes with it.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    // The test programs ignore nothing and block nothing the child should see.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-
-    const int failed = posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(),
-                                   setup.env.empty() ? environ : envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed)
-        throw std::runtime_error("cannot start " + setup.argv.at(0) + ": " + std::strerror(failed));
+    // Tells the parent why exec failed; closed by a successful exec.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot start " + setup.argv.at(0) + ": no pipe");
+    const pid_t parent = ::getpid();
+    m_pid = ::fork();
+    if (m_pid < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        throw std::runtime_error("cannot start " + setup.argv.at(0) + ": " + std::strerror(errno));
+    }
+    if (m_pid == 0) {
+        // The child stays in the test's process group, so that ctest's kill
+        // of a test that ran out of time reaches it, and dies with the test
+        // however the test ends: an emulator left behind would run forever.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int failure = 0;
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = stderrPath ? ::open(stderrPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : out;
+        sigset_t none;
+        sigemptyset(&none);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            (workingDirectory && ::chdir(workingDirectory) != 0) || ::sigprocmask(SIG_SETMASK, &none, nullptr) != 0)
+            failure = errno;
+        else
+            ::execve(argv[0], argv.data(), envp.data());
+        failure = failure ? failure : errno;
+        (void)!::write(report[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int failure = 0;
+    ssize_t got = 0;
+    do {
+        got = ::read(report[0], &failure, sizeof failure);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == sizeof failure) {
+        reap(true);
+        throw std::runtime_error("cannot start " + setup.argv.at(0) + ": " + std::strerror(failure));
+    }
 }
 
 ChildProcess::~ChildProcess()
@@ -124,15 +147,15 @@ bool ChildProcess::running()
 
 void ChildProcess::signal(int signal)
 {
-    if (!m_ended)
+    if (!m_ended && m_pid > 0)
         ::kill(m_pid, signal);
 }
 
 void ChildProcess::kill()
 {
-    if (m_ended)
+    if (m_ended || m_pid <= 0)
         return;
-    ::kill(-m_pid, SIGKILL);
+    ::kill(m_pid, SIGKILL);
     reap(true);
 }
 

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Programs the emulator tests start: the front end, quelmar-state, RetroArch
-// and mednafen. Every wait has a time-out, and a child still running when
-// its owner goes is killed with its whole process group, so a hung emulator
-// fails its test instead of outliving it.
+// Programs the emulator tests start: the front end, quelmar-state, RetroArch,
+// mednafen and node. Every wait has a time-out, a child still running when
+// its owner goes is killed, and a child outlives no test process, however
+// that ends: a hung emulator fails its test instead of running on.
 #pragma once
 
 #include <sys/types.h>
@@ -33,10 +33,10 @@ public:
         std::string workingDirectory;     ///< empty: this process's
     };
 
-    /// Starts the program in a process group of its own, reading /dev/null;
-    /// throws std::runtime_error when it cannot be started.
+    /// Starts the program reading /dev/null; throws std::runtime_error when
+    /// it cannot be started.
     explicit ChildProcess(const Setup& setup);
-    /// Kills the group and reaps the child if it still runs.
+    /// Kills the child and reaps it if it still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -48,7 +48,7 @@ public:
     [[nodiscard]] bool running();
     /// Sends `signal` to the child alone.
     void signal(int signal);
-    /// Kills the whole group and waits for the child.
+    /// Kills the child and waits for it.
     void kill();
 
     [[nodiscard]] pid_t pid() const { return m_pid; }

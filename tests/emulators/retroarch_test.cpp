@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -91,9 +92,13 @@ TEST_P(RetroArch, LoadsWhatQuelmarStateWrites)
     m_session->writeMemory(0x7E8000, Bytes{0xDE, 0xAD, 0xBE, 0xEF});
     std::filesystem::copy_file(edited, m_session->slotPath(), std::filesystem::copy_options::overwrite_existing);
     m_session->loadState();
-    const WramEdit& gold = crossTestEdits()[2];
-    ASSERT_TRUE(gold.assignment.starts_with("gold="));
-    m_session->waitForMemory(0x7E0000 + gold.wramOffset, gold.bytes);
+    // RetroArch loads in the background: the gold's new bytes, which differ
+    // from the pattern's, tell when it is done.
+    const std::span<const WramEdit> edits = crossTestEdits();
+    const auto gold = std::find_if(edits.begin(), edits.end(),
+                                   [](const WramEdit& edit) { return edit.assignment.starts_with("gold="); });
+    ASSERT_NE(gold, edits.end());
+    m_session->waitForMemory(0x7E0000 + gold->wramOffset, gold->bytes);
 
     expectOnlyTheEditsChanged(wram, m_session->readWram());
     m_session->quit();
