@@ -79,8 +79,10 @@ std::optional<std::int64_t> strictWholeNumber(std::string_view text)
     for (const char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        if (value < kBeyondEveryRange)
-            value = std::min(value * 10 + (c - '0'), kBeyondEveryRange);
+        // Saturates before the multiplication could overflow: any number
+        // this long is out of every field's range anyway.
+        const int digit = c - '0';
+        value = value > (kBeyondEveryRange - digit) / 10 ? kBeyondEveryRange : value * 10 + digit;
     }
     return negative ? -value : value;
 }

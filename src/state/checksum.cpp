@@ -83,7 +83,9 @@ void Checksum::add(std::span<const std::uint8_t> bytes)
         m_pendingSize = 0;
     }
     bytes = consumeStripes(m_lanes, bytes);
-    std::memcpy(m_pending.data(), bytes.data(), bytes.size());
+    // An empty span may carry a null pointer, which memcpy must never see.
+    if (!bytes.empty())
+        std::memcpy(m_pending.data(), bytes.data(), bytes.size());
     m_pendingSize = bytes.size();
 }
 
