@@ -60,7 +60,7 @@ void tick(quelmar::SaveRequest& request, const QString& name)
 QString folder()
 {
     QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
+    // A relative $XDG_STATE_HOME is ignored, as every desktop program ignores it.
     if (stateHome.isEmpty() || QDir::isRelativePath(stateHome)) {
         const QString home = qEnvironmentVariable("HOME");
         if (home.isEmpty())
