@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace quelmar {
 
 namespace {
@@ -63,6 +65,23 @@ BackupDisk& systemBackupDisk()
 {
     static SystemBackupDisk disk;
     return disk;
+}
+
+int writeAll(BackupDisk& disk, int fd, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        std::size_t written = 0;
+        const int error = disk.write(fd, bytes, written);
+        if (error == EINTR)
+            continue;
+        if (error != 0)
+            return error;
+        // A regular file that takes nothing has no room left.
+        if (written == 0)
+            return ENOSPC;
+        bytes = bytes.subspan(std::min(written, bytes.size()));
+    }
+    return 0;
 }
 
 } // namespace quelmar

@@ -43,4 +43,8 @@ public:
 /// The real system.
 [[nodiscard]] BackupDisk& systemBackupDisk();
 
+/// Writes all of `bytes` through `disk`, again after an interruption; 0 or
+/// the errno value (ENOSPC when a write takes nothing).
+[[nodiscard]] int writeAll(BackupDisk& disk, int fd, std::span<const std::uint8_t> bytes);
+
 } // namespace quelmar

@@ -103,22 +103,7 @@ public:
         return EEXIST;
     }
 
-    int writeAll(std::span<const std::uint8_t> bytes)
-    {
-        while (!bytes.empty()) {
-            std::size_t written = 0;
-            const int error = m_disk.write(m_fd, bytes, written);
-            if (error == EINTR)
-                continue;
-            if (error != 0)
-                return error;
-            // A regular file that takes nothing has no room left.
-            if (written == 0)
-                return ENOSPC;
-            bytes = bytes.subspan(std::min(written, bytes.size()));
-        }
-        return 0;
-    }
+    int writeAll(std::span<const std::uint8_t> bytes) { return quelmar::writeAll(m_disk, m_fd, bytes); }
 
     int syncAndClose()
     {

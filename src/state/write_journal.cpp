@@ -72,23 +72,6 @@ std::string smallFileText(const BackupFolder& folder, const std::string& name)
     return {bytes.begin(), bytes.end()};
 }
 
-// Writes all of `text` through the store's disk; 0 or the errno value.
-int writeAll(BackupDisk& disk, int fd, std::string_view text)
-{
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    while (!bytes.empty()) {
-        std::size_t written = 0;
-        const int error = disk.write(fd, bytes, written);
-        if (error == EINTR)
-            continue;
-        if (error != 0)
-            return error;
-        if (written == 0)
-            return ENOSPC;
-        bytes = bytes.subspan(std::min(written, bytes.size()));
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -246,7 +229,9 @@ JournalStart beginWrite(BackupStore& store, ByteFile& file, const std::string& s
         // Held until the record goes: a record whose lock is free belongs to
         // a write that was killed.
         ::flock(fd, LOCK_EX | LOCK_NB);
-        error = writeAll(folder.disk(), fd, record.text());
+        const std::string text = record.text();
+        error = writeAll(folder.disk(), fd,
+                         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
     if (error == 0)
         error = folder.disk().sync(fd);
