@@ -157,17 +157,8 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
         return failed({backup.path, notWritten(error.empty() ? BackupStore::damagedReason() : error)});
 
     bool unlocked = false;
-    switch (file.lock(LockKind::Exclusive, lockWait)) {
-    case LockOutcome::Locked:
-        break;
-    case LockOutcome::NotSupported:
-        unlocked = true;
-        break;
-    case LockOutcome::InUse:
-        return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
-    case LockOutcome::Failed:
-        return failed({path, notWritten(file.lastError())});
-    }
+    if (std::optional<FileError> refusal = lockForWriting(file, path, lockWait, unlocked))
+        return failed(std::move(*refusal));
     std::string fileHeadError;
     std::string backupHeadError;
     const std::vector<std::uint8_t> fileHead = headOf(file, fileHeadError);

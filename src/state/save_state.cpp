@@ -301,21 +301,30 @@ SavePlan planSave(const SaveRequest& request)
     return plan;
 }
 
+std::optional<FileError> lockForWriting(ByteFile& file, const std::string& path, std::chrono::milliseconds wait,
+                                        bool& unlocked)
+{
+    unlocked = false;
+    switch (file.lock(LockKind::Exclusive, wait)) {
+    case LockOutcome::Locked:
+        return std::nullopt;
+    case LockOutcome::NotSupported:
+        unlocked = true;
+        return std::nullopt;
+    case LockOutcome::InUse:
+        return FileError{path, inUseReason("nothing was written"), FileProblem::InUse};
+    case LockOutcome::Failed:
+        break;
+    }
+    return FileError{path, notWritten(file.lastError())};
+}
+
 SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, const std::string& path,
                         const SaveOptions& options)
 {
     bool unlocked = false;
-    switch (file.lock(LockKind::Exclusive, options.lockWait)) {
-    case LockOutcome::Locked:
-        break;
-    case LockOutcome::NotSupported:
-        unlocked = true;
-        break;
-    case LockOutcome::InUse:
-        return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
-    case LockOutcome::Failed:
-        return failed({path, notWritten(file.lastError())});
-    }
+    if (std::optional<FileError> refusal = lockForWriting(file, path, options.lockWait, unlocked))
+        return failed(std::move(*refusal));
     // Measured again under the lock: another program may have cut the file
     // since it was opened, and a write past its end would grow it.
     const std::int64_t size = file.size();
@@ -418,17 +427,8 @@ SaveResult writeLocked(const std::string& path, const SaveOptions& options, Writ
         if (!opened.file)
             return failed({path, notWritten(opened.error)});
         bool unlocked = false;
-        switch (opened.file->lock(LockKind::Exclusive, options.lockWait)) {
-        case LockOutcome::Locked:
-            break;
-        case LockOutcome::NotSupported: // the file system keeps no locks: said, not refused
-            unlocked = true;
-            break;
-        case LockOutcome::InUse:
-            return failed({path, inUseReason("nothing was written"), FileProblem::InUse});
-        case LockOutcome::Failed:
-            return failed({path, notWritten(opened.file->lastError())});
-        }
+        if (std::optional<FileError> refusal = lockForWriting(*opened.file, path, options.lockWait, unlocked))
+            return failed(std::move(*refusal));
         if (!opened.file->isNamedBy(path))
             continue;
         SaveResult result = write(*opened.file);

@@ -139,6 +139,13 @@ struct SaveResult {
 /// whose game memory begins at `memoryOffset`.
 [[nodiscard]] std::vector<ByteWrite> writesInFile(std::vector<ByteWrite> memoryWrites, std::int64_t memoryOffset);
 
+/// Takes `file`'s exclusive lock before a write, waiting up to `wait` for
+/// another holder. Nothing when the write may go ahead, with `unlocked` set
+/// when the file system keeps no locks (which the user is told, not refused);
+/// else the error that refuses the write, nothing written.
+[[nodiscard]] std::optional<FileError> lockForWriting(ByteFile& file, const std::string& path,
+                                                      std::chrono::milliseconds wait, bool& unlocked);
+
 /// Writes file offsets (see writesInFile) through one open file, as one system call per run of
 /// nearby bytes (a region: the party's and the battle's values are one, the
 /// item storage another), so that no kill can leave a region half written:
