@@ -121,7 +121,8 @@ int copyOwnerAndMode(int fd, const struct stat& old)
 
 } // namespace
 
-std::optional<FileError> replaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
+std::optional<FileError> replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                                     std::string_view whyOwner)
 {
     // A symbolic link stays a link: its target is what gets replaced.
     char resolved[PATH_MAX];
@@ -143,7 +144,7 @@ std::optional<FileError> replaceFile(const std::string& path, std::span<const st
         return notWritten(path, "cannot create the new file beside it in " + folder + ": " + systemMessage(errno));
     if (const int error = copyOwnerAndMode(file.fd(), old)) {
         return notWritten(path, "cannot give the new file the old one's owner and rights (" + systemMessage(error) +
-                                    "); a compressed save state is replaced as a whole, so only its owner can save it");
+                                    "); " + std::string(whyOwner));
     }
     if (const int error = file.writeAll(bytes))
         return notWritten(path, "cannot write the new file: " + systemMessage(error));

@@ -4,7 +4,10 @@
 #include "state_copy.h"
 
 #include "byte_file.h"
+#include "file_replacement.h"
 #include "load_state.h"
+#include "save_state.h"
+#include "signal_hold.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,101 +20,92 @@ namespace quelmar {
 
 namespace {
 
+// How many times the copy looks at the chosen name again when another
+// program created or replaced the file there meanwhile.
+constexpr int kAttempts = 5;
+
 std::string systemMessage(int error)
 {
     return std::system_category().message(error);
 }
 
-// The destination, open for writing, closed on every way out.
-class Destination {
-public:
-    explicit Destination(const std::string& path)
-    {
-        // Read too, for the backup of what it holds; a file the user may
-        // write but not read is still written, without one.
-        m_fd = openRetrying(path, O_RDWR);
-        m_readable = m_fd >= 0;
-        if (m_fd < 0 && errno == EACCES)
-            m_fd = openRetrying(path, O_WRONLY);
-    }
-    ~Destination()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Destination(const Destination&) = delete;
-    Destination& operator=(const Destination&) = delete;
+FileError notWritten(const std::string& path, const std::string& reason,
+                     FileProblem problem = FileProblem::Other)
+{
+    return {path, reason + "; nothing was written", problem};
+}
 
-    [[nodiscard]] int fd() const { return m_fd; }
-    [[nodiscard]] bool readable() const { return m_readable; }
-    /// Closes it and says whether the system reported a late failure.
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
+bool sameIdentity(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b)
+{
+    return a && b && a->device == b->device && a->inode == b->inode;
+}
 
-private:
-    static int openRetrying(const std::string& path, int access)
-    {
-        int fd = -1;
-        do {
-            fd = ::open(path.c_str(), access | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
-    }
+// Whether the file holds exactly `bytes`.
+bool holds(ByteFile& file, const std::vector<std::uint8_t>& bytes)
+{
+    if (file.size() != static_cast<std::int64_t>(bytes.size()))
+        return false;
+    std::vector<std::uint8_t> now(bytes.size());
+    return file.readAt(0, now) && now == bytes;
+}
 
-    int m_fd = -1;
-    bool m_readable = false;
+// The answer for a name nothing has yet, or EEXIST when something took it
+// since it was looked at. A kill in the middle leaves a short new file
+// beside the untouched open one; a failure removes it again.
+struct Created {
+    bool existed = false;
+    std::optional<FileError> error;
 };
 
-bool sameFile(int fd, const std::string& path)
+Created createCopy(const std::string& to, const std::vector<std::uint8_t>& bytes)
 {
-    struct stat target {};
-    struct stat source {};
-    return ::fstat(fd, &target) == 0 && ::stat(path.c_str(), &source) == 0 && target.st_dev == source.st_dev &&
-           target.st_ino == source.st_ino;
-}
-
-// What the destination holds before the copy, read whole, or why not.
-std::optional<std::string> readWhole(int fd, std::vector<std::uint8_t>& bytes)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return systemMessage(errno);
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n == 0 ? std::string("the file ended early") : systemMessage(errno);
-        done += static_cast<std::size_t>(n);
+    const SignalHold hold;
+    int fd = -1;
+    do {
+        fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno == EEXIST ? Created{true, std::nullopt} : Created{false, notWritten(to, systemMessage(errno))};
+    int error = 0;
+    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0)
+            error = ENOSPC;
+        else if (errno != EINTR)
+            error = errno;
     }
-    return std::nullopt;
+    if (error == 0 && ::fdatasync(fd) != 0)
+        error = errno;
+    // Linux releases the descriptor even when close reports a late error.
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        return {};
+    if (::unlink(to.c_str()) == 0)
+        return {false, FileError{to, systemMessage(error) + "; no copy was made"}};
+    return {false, FileError{to, systemMessage(error) + "; the copy may be incomplete", FileProblem::Other, false}};
 }
 
-// Keeps what `to` holds, unless it is empty or already what the copy writes.
-std::optional<FileError> keepReplaced(const Destination& target, const std::string& to,
-                                      const std::vector<std::uint8_t>& copy, BackupStore& backups)
+// Replaces the existing file `to` names, open and locked, by the copy,
+// after keeping what it holds. Written beside it and renamed over it, so a
+// kill leaves the old file or the whole copy, never part of each.
+std::optional<FileError> replaceWithCopy(ByteFile& target, const std::string& to,
+                                         const std::vector<std::uint8_t>& bytes, BackupStore* backups)
 {
-    const auto refused = [&](const std::string& reason) {
-        return FileError{to, reason + "; nothing was written", FileProblem::BackupFailed};
-    };
-    struct stat info {};
-    if (::fstat(target.fd(), &info) == 0 && info.st_size == 0)
+    if (holds(target, bytes))
         return std::nullopt;
-    if (!target.readable())
-        return refused("cannot keep a backup of it: " + systemMessage(EACCES));
-    std::vector<std::uint8_t> replaced;
-    if (std::optional<std::string> error = readWhole(target.fd(), replaced))
-        return refused("cannot keep a backup of it: " + *error);
-    if (replaced.empty() || replaced == copy)
-        return std::nullopt;
-    if (std::optional<FileError> error = backups.keep(to, replaced))
-        return refused(error->reason);
+    const SignalHold hold;
+    if (backups && target.size() > 0) {
+        if (std::optional<FileError> refusal = backups->keep(to, target))
+            return notWritten(to, refusal->reason, FileProblem::BackupFailed);
+    }
+    if (std::optional<FileError> error =
+            replaceFile(to, bytes, "Save As replaces the file as a whole, so only its owner can write over it"))
+        return error;
+    if (backups)
+        backups->prune(to);
     return std::nullopt;
 }
 
@@ -134,41 +128,32 @@ std::optional<FileError> copyStateFile(const std::string& from, const std::strin
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.file->size()));
     if (!source.file->readAt(0, bytes))
         return FileError{from, source.file->lastError()};
+    const std::optional<FileIdentity> sourceIdentity = source.file->identity();
 
-    Destination target(to);
-    if (target.fd() < 0)
-        return FileError{to, systemMessage(errno)};
-    if (sameFile(target.fd(), from))
-        return std::nullopt;
-    std::string lockError;
-    switch (lockDescriptor(target.fd(), LockKind::Exclusive, kDefaultLockWait, lockError)) {
-    case LockOutcome::Locked:
-    case LockOutcome::NotSupported:
-        break;
-    case LockOutcome::InUse:
-        return FileError{to, inUseReason("nothing was written"), FileProblem::InUse};
-    case LockOutcome::Failed:
-        return FileError{to, lockError};
-    }
-    if (backups) {
-        if (std::optional<FileError> refusal = keepReplaced(target, to, bytes, *backups))
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        struct stat named {};
+        if (::stat(to.c_str(), &named) != 0) {
+            if (errno != ENOENT)
+                return notWritten(to, systemMessage(errno));
+            Created created = createCopy(to, bytes);
+            if (created.existed)
+                continue;
+            return created.error;
+        }
+        OpenedFile target = openByteFile(to, OpenMode::ReadWrite);
+        if (!target.file)
+            return notWritten(to, target.error);
+        // The open file under another name: it holds the copy already.
+        if (sameIdentity(target.file->identity(), sourceIdentity))
+            return std::nullopt;
+        bool unlocked = false;
+        if (std::optional<FileError> refusal = lockForWriting(*target.file, to, kDefaultLockWait, unlocked))
             return refusal;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(target.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
+        if (!target.file->isNamedBy(to))
             continue;
-        if (n <= 0)
-            return FileError{to, n == 0 ? "nothing could be written" : systemMessage(errno)};
-        done += static_cast<std::size_t>(n);
+        return replaceWithCopy(*target.file, to, bytes, backups);
     }
-    if (::ftruncate(target.fd(), static_cast<off_t>(bytes.size())) != 0 || ::fdatasync(target.fd()) != 0 ||
-        !target.close())
-        return FileError{to, systemMessage(errno) + "; the copy may be incomplete"};
-    if (backups)
-        backups->prune(to);
-    return std::nullopt;
+    return notWritten(to, "another program replaced the file again each time it was looked at");
 }
 
 } // namespace quelmar

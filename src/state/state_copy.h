@@ -13,10 +13,13 @@
 namespace quelmar {
 
 /// Copies the save state at `from` to `to`: reads it whole under a shared
-/// lock, then writes the bytes into `to` under an exclusive lock, synced. A
-/// missing `to` is created (with the usual rights for new files); an existing
-/// one is written in place and cut to the new length, so that its links,
-/// owner and rights stay. Copying a file onto itself leaves it alone.
+/// lock, then writes it so that no kill can leave `to` holding part of it.
+/// A missing `to` is created (with the usual rights for new files). An
+/// existing one is locked, then replaced by a new file written beside it,
+/// synced and renamed over it, given its owner and rights (a symbolic link
+/// stays and its target is replaced; other hard links keep the old file); a
+/// file owned by someone else is refused. Copying a file onto itself, under
+/// any of its names, leaves it alone.
 ///
 /// With `backups`, an existing `to` that the copy changes is first kept in
 /// its own history, as a save keeps its file (read under the copy's lock);

@@ -92,8 +92,9 @@ TEST_P(CopyState, KeepsWhatItReplacesOrWritesNothing)
     }
     const std::vector<BackupEntry> backups = store.list(target).entries;
     ASSERT_EQ(static_cast<int>(backups.size()), row.backups);
-    if (!backups.empty())
+    if (!backups.empty()) {
         EXPECT_EQ(store.read(backups.front()).bytes, before);
+    }
     EXPECT_TRUE(store.list(source).entries.empty() || target == source);
 }
 

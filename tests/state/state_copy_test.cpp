@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quelmar {
 namespace {
@@ -22,7 +26,15 @@ using fixture::sampleStateBytes;
 using fixture::writeBytes;
 
 // What stands at the chosen name before the copy.
-enum class Target { Nothing, ShorterFile, LongerFile, TheOpenFile, LinkToTheOpenFile, OtherNameOfTheOpenFile };
+enum class Target {
+    Nothing,
+    ShorterFile,
+    LongerFile,
+    LinkToAnotherFile,
+    TheOpenFile,
+    LinkToTheOpenFile,
+    OtherNameOfTheOpenFile
+};
 
 struct CopyCase {
     const char* name;
@@ -33,15 +45,16 @@ const CopyCase kCopyCases[] = {
     {"new_file", Target::Nothing},
     {"shorter_file", Target::ShorterFile},
     {"longer_file", Target::LongerFile},
+    {"symbolic_link_to_another_file", Target::LinkToAnotherFile},
     {"the_open_file", Target::TheOpenFile},
     {"symbolic_link_to_the_open_file", Target::LinkToTheOpenFile},
     {"hard_link_to_the_open_file", Target::OtherNameOfTheOpenFile},
 };
 
-ino_t inodeOf(const std::string& path)
+mode_t modeOf(const std::string& path)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 // Which of two files' positions differ first, or the lengths when those differ.
@@ -72,6 +85,10 @@ TEST_P(SaveAsTest, LeavesExactlyTheOpenFilesBytes)
     case Target::LongerFile:
         writeBytes(chosen, std::vector<std::uint8_t>(sample.size() + 4096, 0xEE));
         break;
+    case Target::LinkToAnotherFile:
+        writeBytes(dir.path("other.zs2"), std::vector<std::uint8_t>(100, 0xEE));
+        fs::create_symlink("other.zs2", chosen);
+        break;
     case Target::TheOpenFile:
         chosen = open;
         break;
@@ -82,7 +99,9 @@ TEST_P(SaveAsTest, LeavesExactlyTheOpenFilesBytes)
         fs::create_hard_link(open, chosen);
         break;
     }
-    const ino_t inodeBefore = inodeOf(chosen);
+    if (row.target == Target::ShorterFile || row.target == Target::LongerFile || row.target == Target::LinkToAnotherFile)
+        fs::permissions(chosen, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const mode_t modeBefore = modeOf(chosen);
 
     const std::optional<FileError> error = copyStateFile(open, chosen);
 
@@ -91,15 +110,46 @@ TEST_P(SaveAsTest, LeavesExactlyTheOpenFilesBytes)
     EXPECT_TRUE(copied == sample) << difference(sample, copied);
     const std::vector<std::uint8_t> original = readBytes(open);
     EXPECT_TRUE(original == sample) << "the open file: " << difference(sample, original);
-    // An existing file is written in place, so its links, owner and rights stay.
-    if (row.target != Target::Nothing) {
-        EXPECT_EQ(inodeOf(chosen), inodeBefore);
-    }
-    EXPECT_EQ(fs::is_symlink(chosen), row.target == Target::LinkToTheOpenFile);
+    // A replaced file keeps its rights, and a symbolic link stays a link to
+    // the file it named, which now holds the copy.
+    if (row.target != Target::Nothing)
+        EXPECT_EQ(modeOf(chosen), modeBefore);
+    EXPECT_EQ(fs::is_symlink(chosen),
+              row.target == Target::LinkToTheOpenFile || row.target == Target::LinkToAnotherFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveAsTest, testing::ValuesIn(kCopyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A Save As killed in the middle of its write leaves the file it replaces
+// whole: as it was, never part copy and part old file. The kill comes from
+// a file-size limit half-way through the copy, whose signal ends the
+// program as any kill would, at the same place every time.
+TEST(SaveAsKilled, LeavesTheFileItReplacesAsItWas)
+{
+    test::TempDir dir;
+    const std::string open = dir.path("slot.zst");
+    const std::string chosen = dir.path("copy.zs1");
+    const std::vector<std::uint8_t> copy(256 * 1024, 0xC0);
+    const std::vector<std::uint8_t> old(copy.size(), 0x01);
+    writeBytes(open, copy);
+    writeBytes(chosen, old);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit half{copy.size() / 2, copy.size() / 2};
+        ::setrlimit(RLIMIT_FSIZE, &half);
+        ::_exit(copyStateFile(open, chosen) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy was not stopped half-way";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    const std::vector<std::uint8_t> now = readBytes(chosen);
+    EXPECT_TRUE(now == old) << difference(old, now);
+}
 
 } // namespace
 } // namespace quelmar

@@ -441,8 +441,9 @@ private slots:
     }
 
     // Save As onto an existing save state keeps the file it replaces in that
-    // file's own history first, as a save does; when no backup can be kept
-    // it asks, as a save does, and a cancel writes nothing.
+    // file's own history first, then the copy before the edits are saved into
+    // it, as a save does; when no backup can be kept it asks, as a save does,
+    // and a cancel writes nothing.
     void saveAsOverAFileKeepsItsBackup()
     {
         QFETCH(bool, storeBlocked);
@@ -467,9 +468,11 @@ private slots:
             QCOMPARE(catcher.seen().at(1).text, QStringLiteral("No backup of slot.zs1 could be kept. Save without a backup?"));
         const quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
         const std::vector<quelmar::BackupEntry> backups = store.list(local(other)).entries;
-        QCOMPARE(backups.size(), std::size_t(storeBlocked ? 0 : 1));
-        if (!backups.empty())
-            QVERIFY(store.read(backups.front()).bytes == otherBefore);
+        QCOMPARE(backups.size(), std::size_t(storeBlocked ? 0 : 2));
+        if (!backups.empty()) {
+            QVERIFY(store.read(backups.front()).bytes == quelmar::fixture::sampleStateBytes());
+            QVERIFY(store.read(backups.back()).bytes == otherBefore);
+        }
         QVERIFY(quelmar::fixture::readBytes(local(other)) ==
                 (saved ? withBytesAt(quelmar::fixture::sampleStateBytes(), 10710, {43}) : otherBefore));
         QCOMPARE(m_window->currentFile(), saved ? other : m_sample);

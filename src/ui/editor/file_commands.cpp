@@ -290,12 +290,12 @@ bool FileCommands::saveFileAs(const QString& path)
         return false;
     }
     // The copy holds the file as it is now; the save into it still asks if
-    // that differs from what the window loaded. What it replaced is kept
-    // already, and the copy's own bytes are the other file's: the save keeps
-    // no second backup.
+    // that differs from what the window loaded. It keeps the copy as it was
+    // before the edits, as every save does: that backup is what puts the
+    // copy right should the save be killed between its writes.
     m_document->switchTo(target);
     emit fileSwitched();
-    return saveInPlace(false);
+    return saveInPlace(keepBackup);
 }
 
 bool FileCommands::maybeSaveChanges(const QString& whatNext)

@@ -152,6 +152,8 @@ QString helpHtml()
         "then the old file is untouched. The new file keeps the old one's owner and rights, and a symbolic "
         "link still leads to it, but another hard link to the file keeps the old contents. Saving needs the "
         "right to write in the file's folder.</p>"
+        "<p>Save As over an existing file replaces it the same way, whole, so it holds either the old "
+        "contents or the whole copy; your changes are then saved into the copy.</p>"
         "<p>If the editor is killed or the power fails in the middle of a save, the next time the file is "
         "opened it is put back as it was before that save, and a message says so.</p>"
         "<p>Before every save, and before Save As writes over a file, a copy of the file as it was is kept in "
