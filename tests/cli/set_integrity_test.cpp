@@ -2,15 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // quelmar-state set against what a real desktop does to a file: another run
-// at the same time, another program holding the file, and a file-size limit
-// that makes the item storage's write fail.
+// at the same time, another program holding the file, a file system that
+// keeps no locks, and a file-size limit that makes the item storage's write
+// fail.
 #include "tool_run.h"
 
 #include "sample_state.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@ using quelmar::fixture::sampleStateBytes;
 using quelmar::fixture::writeSampleState;
 using quelmar::test::runTool;
 using quelmar::test::runToolsAtOnce;
+using quelmar::test::ScopedVariable;
 using quelmar::test::ScratchDir;
 using quelmar::test::ToolRun;
 
@@ -72,6 +76,38 @@ TEST(SetIntegrity, AFileAnotherProgramHoldsIsInUseAndUnchanged)
     EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("another program is using the file"), std::string::npos) << run.err;
     EXPECT_EQ(readBytes(path), sampleStateBytes());
+}
+
+// A network file system without its lock service refuses every lock: the
+// tool still writes (refusing would leave such users no way to save) but
+// says that nothing kept another program out meanwhile.
+TEST(SetIntegrity, AFileSystemWithoutLocksIsWrittenWithAWarning)
+{
+    const ScratchDir dir;
+    const std::string path = dir.file("slot.zs1");
+    const std::string data = dir.file("data");
+    const ScopedVariable dataHome("XDG_DATA_HOME", data);
+    writeSampleState(path);
+    const char* const warning = "the file system keeps no locks";
+    const ToolRun locked = runTool({"set", path, "char1.level=5"}, dir.path());
+    ASSERT_EQ(locked.exitStatus, 0) << locked.err;
+    EXPECT_EQ(locked.err.find(warning), std::string::npos) << locked.err;
+    const Bytes levelFive = readBytes(path);
+
+    const char* const sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    // The sanitizer's run-time library insists on being loaded first.
+    const ScopedVariable asan("ASAN_OPTIONS", std::string(sanitizerOptions ? sanitizerOptions : "") +
+                                                  ":verify_asan_link_order=0");
+    const ScopedVariable preload("LD_PRELOAD", QUELMAR_NO_LOCKS_SHIM);
+    const ScopedVariable noLocks("QUELMAR_NO_LOCKS_UNDER", std::filesystem::canonical(dir.path()).string());
+    const std::vector<std::string> commands[] = {{"set", path, "char1.level=6"}, {"restore", path, "--from=1"}};
+    for (const std::vector<std::string>& command : commands) {
+        const ToolRun run = runTool(command, dir.path());
+        EXPECT_EQ(run.exitStatus, 0) << command.front() << ": " << run.err;
+        EXPECT_NE(run.err.find(warning), std::string::npos) << command.front() << ": " << run.err;
+    }
+    // The restore put back the backup the set kept: level 5.
+    EXPECT_EQ(readBytes(path), levelFive);
 }
 
 TEST(SetIntegrity, AFileSizeLimitIsReportedAndTheFileLeftAsItWas)
