@@ -151,6 +151,45 @@ private slots:
         QCOMPARE(m_window->openFileDialog()->filter(), QStringLiteral("Zsnes Saved State Files (*.zs*)|*.zs*|"));
     }
 
+    void saveAsShowsTheOpenFilesType_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type"); // in the list of types: the emulators', then All files
+        QTest::newRow("ZSNES slot") << "slot.zs3" << 1;
+        QTest::newRow("Snes9x freeze") << "game.000" << 2;
+        QTest::newRow("RetroArch slot") << "game.state2" << 3;
+        QTest::newRow("mednafen slot") << "game.mc0" << 4;
+        QTest::newRow("a name no emulator gives") << "game.sav" << 5;
+    }
+
+    // Save As lists the emulators' types and All files, and starts on the
+    // open file's own type, so the slots beside it are listed.
+    void saveAsShowsTheOpenFilesType()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(name);
+        quelmar::fixture::writeSampleState(local(path));
+        QVERIFY(m_window->openFile(path));
+
+        QStringList shown;
+        QString chosen;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                shown = dialog->nameFilters();
+                chosen = dialog->selectedNameFilter();
+            }
+            ModalCatcher::reject(modal);
+        }});
+        menuAction(m_window.get(), "mnuFileSaveAs")->trigger();
+
+        QCOMPARE(catcher.seen().size(), 1);
+        QCOMPARE(shown, coreNameFilters() + QStringList{"All files (*)"});
+        QCOMPARE(chosen, shown.value(type));
+    }
+
     void filesEachTypeShows_data()
     {
         QTest::addColumn<int>("type");

@@ -75,7 +75,12 @@ void FileCommands::saveAs()
     // Qt's own dialog, as File > Open shows it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({tr("Zsnes Saved State Files (*.zs*)"), tr("All files (*)")});
+    // The open file's emulator's names are shown first, so that the slots
+    // beside it are listed; a file no emulator would name shows every file.
+    const QStringList filters = stateFileNameFilters() << tr("All files (*)");
+    dialog.setNameFilters(filters);
+    const QString own = stateFileNameFilterFor(QFileInfo(currentFile()).fileName());
+    dialog.selectNameFilter(own.isEmpty() ? filters.constLast() : own);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         saveFileAs(dialog.selectedFiles().front());
 }

@@ -37,6 +37,18 @@ QStringList stateFileNameFilters()
         + perEmulator;
 }
 
+QString stateFileNameFilterFor(const QString& fileName)
+{
+    const QStringList filters = stateFileNameFilters();
+    const std::vector<quelmar::StateFileFilter>& emulators = quelmar::stateFileFilters();
+    for (std::size_t i = 0; i < emulators.size(); ++i) {
+        // Matched as the dialog matches, so the entry chosen lists the file.
+        if (QDir::match(patternText(emulators[i]).split(QLatin1Char(' ')), fileName))
+            return filters.value(static_cast<qsizetype>(i) + 1); // after "All supported save states"
+    }
+    return {};
+}
+
 QList<QUrl> emulatorStateFolderUrls()
 {
     QList<QUrl> urls;

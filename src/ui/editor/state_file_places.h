@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// What the open dialog offers to help a player find a save state: the file
+// What the file dialogs offer to help a player find a save state: the file
 // names each emulator gives its states, and the emulators' state folders on
 // this machine. Both come from the core, which knows the emulators; a file
 // is still recognised by its content, whatever its name or folder.
@@ -15,6 +15,11 @@
 /// states" with every emulator's patterns, then one entry per emulator, in
 /// the core's order ("RetroArch save states (*.state *.state[1-9] …)").
 [[nodiscard]] QStringList stateFileNameFilters();
+
+/// The one entry of stateFileNameFilters() whose emulator names its states
+/// like `fileName` ("RetroArch save states (…)" for "game.state2"), or an
+/// empty string when none does.
+[[nodiscard]] QString stateFileNameFilterFor(const QString& fileName);
 
 /// The emulators' state folders that exist now, as local-file URLs for a
 /// file dialog's sidebar, worked out from the environment as it is now.
