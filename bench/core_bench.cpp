@@ -38,6 +38,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
@@ -316,10 +317,10 @@ void floorLoad(benchmark::State& state)
 }
 
 // The system calls a load makes, in the core's order, without the decoding:
-// the open with its check that the file is a regular one, the shared lock,
-// measuring the file again under it, the look at the first bytes that tells
-// the format, the two reads, the close. Tells what the lock costs from what
-// the core's own code costs.
+// the open with its check that the file is a regular one, the shared locks
+// (open-file-description and BSD), measuring the file again under them, the
+// look at the first bytes that tells the format, the two reads, the close.
+// Tells what the locks cost from what the core's own code costs.
 void coreLoadSystemCalls(benchmark::State& state)
 {
     const std::string& path = samplePath();
@@ -332,7 +333,8 @@ void coreLoadSystemCalls(benchmark::State& state)
         const int fd = openOrThrow(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
         struct stat info {};
         std::array<std::uint8_t, 32> head{};
-        bool ok = ::fstat(fd, &info) == 0 && ::fcntl(fd, F_OFD_SETLK, &shared) == 0 && ::fstat(fd, &info) == 0;
+        bool ok = ::fstat(fd, &info) == 0 && ::fcntl(fd, F_OFD_SETLK, &shared) == 0 &&
+                  ::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &info) == 0;
         ok = ok && readWhole(fd, head, 0);
         ok = ok && readWhole(fd, fields, kCharacterBase - 1) && readWhole(fd, items, kItemStoragePosition - 1);
         ::close(fd);
