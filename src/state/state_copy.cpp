@@ -59,10 +59,14 @@ struct Created {
 
 Created createCopy(const std::string& to, const std::vector<std::uint8_t>& bytes)
 {
+    // A symbolic link to a file not there yet leads to where the copy goes;
+    // anything else at the name means another program was quicker.
+    struct stat link {};
+    const int exclusive = ::lstat(to.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? 0 : O_EXCL;
     const SignalHold hold;
     int fd = -1;
     do {
-        fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::open(to.c_str(), O_WRONLY | O_CREAT | exclusive | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno == EEXIST ? Created{true, std::nullopt} : Created{false, notWritten(to, systemMessage(errno))};

@@ -14,7 +14,10 @@ namespace quelmar {
 
 /// Copies the save state at `from` to `to`: reads it whole under a shared
 /// lock, then writes it so that no kill can leave `to` holding part of it.
-/// A missing `to` is created (with the usual rights for new files). An
+/// A missing `to` is created (with the usual rights for new files; through
+/// a symbolic link to a file not there yet, that file), only where nothing
+/// else took the name meanwhile; a kill while it is written can leave it
+/// short. An
 /// existing one is locked, then replaced by a new file written beside it,
 /// synced and renamed over it, given its owner and rights (a symbolic link
 /// stays and its target is replaced; other hard links keep the old file); a

@@ -31,6 +31,7 @@ enum class Target {
     ShorterFile,
     LongerFile,
     LinkToAnotherFile,
+    LinkToNothingYet,
     TheOpenFile,
     LinkToTheOpenFile,
     OtherNameOfTheOpenFile
@@ -46,6 +47,7 @@ const CopyCase kCopyCases[] = {
     {"shorter_file", Target::ShorterFile},
     {"longer_file", Target::LongerFile},
     {"symbolic_link_to_another_file", Target::LinkToAnotherFile},
+    {"symbolic_link_to_a_file_not_there_yet", Target::LinkToNothingYet},
     {"the_open_file", Target::TheOpenFile},
     {"symbolic_link_to_the_open_file", Target::LinkToTheOpenFile},
     {"hard_link_to_the_open_file", Target::OtherNameOfTheOpenFile},
@@ -89,6 +91,9 @@ TEST_P(SaveAsTest, LeavesExactlyTheOpenFilesBytes)
         writeBytes(dir.path("other.zs2"), std::vector<std::uint8_t>(100, 0xEE));
         fs::create_symlink("other.zs2", chosen);
         break;
+    case Target::LinkToNothingYet:
+        fs::create_symlink("other.zs2", chosen);
+        break;
     case Target::TheOpenFile:
         chosen = open;
         break;
@@ -112,10 +117,11 @@ TEST_P(SaveAsTest, LeavesExactlyTheOpenFilesBytes)
     EXPECT_TRUE(original == sample) << "the open file: " << difference(sample, original);
     // A replaced file keeps its rights, and a symbolic link stays a link to
     // the file it named, which now holds the copy.
-    if (row.target != Target::Nothing)
+    if (row.target != Target::Nothing && row.target != Target::LinkToNothingYet)
         EXPECT_EQ(modeOf(chosen), modeBefore);
-    EXPECT_EQ(fs::is_symlink(chosen),
-              row.target == Target::LinkToTheOpenFile || row.target == Target::LinkToAnotherFile);
+    EXPECT_EQ(fs::is_symlink(chosen), row.target == Target::LinkToTheOpenFile ||
+                                          row.target == Target::LinkToAnotherFile ||
+                                          row.target == Target::LinkToNothingYet);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveAsTest, testing::ValuesIn(kCopyCases),
