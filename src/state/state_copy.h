@@ -13,16 +13,17 @@
 namespace quelmar {
 
 /// Copies the save state at `from` to `to`: reads it whole under a shared
-/// lock, then writes it so that no kill can leave `to` holding part of it.
-/// A missing `to` is created (with the usual rights for new files; through
-/// a symbolic link to a file not there yet, that file), only where nothing
-/// else took the name meanwhile; a kill while it is written can leave it
-/// short. An
-/// existing one is locked, then replaced by a new file written beside it,
-/// synced and renamed over it, given its owner and rights (a symbolic link
-/// stays and its target is replaced; other hard links keep the old file); a
-/// file owned by someone else is refused. Copying a file onto itself, under
-/// any of its names, leaves it alone.
+/// lock, then writes it.
+/// - An existing `to` is locked, then replaced by a new file written beside
+///   it, synced and renamed over it, so no kill leaves it holding part of
+///   the copy. The new file gets the old one's owner and rights (one owned
+///   by someone else is refused); a symbolic link stays and its target is
+///   replaced; other hard links keep the old file.
+/// - A missing `to` is created with the usual rights for new files (through
+///   a symbolic link to a file not there yet, that file), only if nothing
+///   else took the name meanwhile. A kill while it is written can leave it
+///   short; nothing else is lost then.
+/// - Copying a file onto itself, under any of its names, leaves it alone.
 ///
 /// With `backups`, an existing `to` that the copy changes is first kept in
 /// its own history, as a save keeps its file (read under the copy's lock);
