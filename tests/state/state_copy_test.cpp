@@ -117,8 +117,9 @@ TEST_P(SaveAsTest, LeavesExactlyTheOpenFilesBytes)
     EXPECT_TRUE(original == sample) << "the open file: " << difference(sample, original);
     // A replaced file keeps its rights, and a symbolic link stays a link to
     // the file it named, which now holds the copy.
-    if (row.target != Target::Nothing && row.target != Target::LinkToNothingYet)
+    if (row.target != Target::Nothing && row.target != Target::LinkToNothingYet) {
         EXPECT_EQ(modeOf(chosen), modeBefore);
+    }
     EXPECT_EQ(fs::is_symlink(chosen), row.target == Target::LinkToTheOpenFile ||
                                           row.target == Target::LinkToAnotherFile ||
                                           row.target == Target::LinkToNothingYet);
