@@ -97,6 +97,30 @@ QStringList sidebarOfANewDialog()
     return localFiles(dialog.sidebarUrls());
 }
 
+// The file types a file dialog lists and the one it starts on.
+struct ShownTypes {
+    QStringList shown;
+    QString chosen;
+    qsizetype dialogs = 0; ///< how many modal windows came up
+};
+
+// Gives the window's menu command, notes the types its dialog shows and
+// cancels it.
+ShownTypes shownTypes(EditorWindow* window, const char* action)
+{
+    ShownTypes types;
+    ModalCatcher catcher({[&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            types.shown = dialog->nameFilters();
+            types.chosen = dialog->selectedNameFilter();
+        }
+        ModalCatcher::reject(modal);
+    }});
+    menuAction(window, action)->trigger();
+    types.dialogs = catcher.seen().size();
+    return types;
+}
+
 } // namespace
 
 class OpenDialogPlacesTest : public QObject {
@@ -133,21 +157,12 @@ private slots:
     // types follow it, then All files.
     void fileTypesFollowTheFirstEntry()
     {
-        QStringList shown;
-        QString chosen;
-        ModalCatcher catcher({[&](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                shown = dialog->nameFilters();
-                chosen = dialog->selectedNameFilter();
-            }
-            ModalCatcher::reject(modal);
-        }});
-        menuAction(m_window.get(), "mnuFileOpen")->trigger();
+        const ShownTypes types = shownTypes(m_window.get(), "mnuFileOpen");
 
-        QCOMPARE(catcher.seen().size(), 1);
-        QCOMPARE(shown, QStringList{"Zsnes Saved State Files (*.zs*)"} + coreNameFilters() +
-                            QStringList{"All files (*)"});
-        QCOMPARE(chosen, QStringLiteral("Zsnes Saved State Files (*.zs*)"));
+        QCOMPARE(types.dialogs, 1);
+        QCOMPARE(types.shown, QStringList{"Zsnes Saved State Files (*.zs*)"} + coreNameFilters() +
+                                  QStringList{"All files (*)"});
+        QCOMPARE(types.chosen, QStringLiteral("Zsnes Saved State Files (*.zs*)"));
         QCOMPARE(m_window->openFileDialog()->filter(), QStringLiteral("Zsnes Saved State Files (*.zs*)|*.zs*|"));
     }
 
@@ -174,20 +189,11 @@ private slots:
         quelmar::fixture::writeSampleState(local(path));
         QVERIFY(m_window->openFile(path));
 
-        QStringList shown;
-        QString chosen;
-        ModalCatcher catcher({[&](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                shown = dialog->nameFilters();
-                chosen = dialog->selectedNameFilter();
-            }
-            ModalCatcher::reject(modal);
-        }});
-        menuAction(m_window.get(), "mnuFileSaveAs")->trigger();
+        const ShownTypes types = shownTypes(m_window.get(), "mnuFileSaveAs");
 
-        QCOMPARE(catcher.seen().size(), 1);
-        QCOMPARE(shown, coreNameFilters() + QStringList{"All files (*)"});
-        QCOMPARE(chosen, shown.value(type));
+        QCOMPARE(types.dialogs, 1);
+        QCOMPARE(types.shown, coreNameFilters() + QStringList{"All files (*)"});
+        QCOMPARE(types.chosen, types.shown.value(type));
     }
 
     void filesEachTypeShows_data()
