@@ -195,7 +195,9 @@ void EditorRoundTripTest::editSaveAndQuitThroughTheWindow()
     SESSION_STEP(m_session->keys({QStringLiteral("ctrl+a")}));
     SESSION_STEP(m_session->type(QStringLiteral("999")));
     SESSION_STEP(m_session->keys({QStringLiteral("alt+f"), QStringLiteral("e")}));
-    SESSION_STEP(m_session->waitForWindow(kQuestionTitle));
+    const std::optional<QString> question = m_session->waitForWindow(kQuestionTitle);
+    SESSION_STEP(question);
+    SESSION_STEP(m_session->focus(*question));
     SESSION_STEP(m_session->keys({QStringLiteral("alt+d")}));
     QVERIFY2(m_editor->waitForFinished(static_cast<int>(kStepBound.count())),
              "File > Exit did not end the editor");
@@ -277,11 +279,17 @@ void EditorRoundTripTest::aSignalEndsItPromptlyAndKeepsUnsavedEdits()
     // and saved, it reaches the file.
     m_editor = m_session->launch(QStringLiteral(QUELMAR_EDITOR), {statePath}, m_folder->path());
     SESSION_STEP(m_editor);
-    SESSION_STEP(m_session->waitForWindow(kQuestionTitle));
+    // The question is the first window of this start: nothing hands it the
+    // focus before the keys, unless the user clicks it (a slow start loses
+    // them otherwise).
+    const std::optional<QString> question = m_session->waitForWindow(kQuestionTitle);
+    SESSION_STEP(question);
+    SESSION_STEP(m_session->focus(*question));
     SESSION_STEP(m_session->keys({QStringLiteral("alt+r")}));
     const std::optional<QString> again = m_session->waitForWindow(kEditorTitle + QStringLiteral(".*\\*$"));
     SESSION_STEP(again);
     SESSION_STEP(m_session->click(*again, points.emptySpot()));
+    SESSION_STEP(m_session->focus(*again));
     SESSION_STEP(m_session->keys({QStringLiteral("ctrl+s")}));
     std::vector<std::uint8_t> expected = quelmar::fixture::sampleStateBytes();
     store(expected, *quelmar::findFieldByName("char1.hp_left"), kSavedHp);
