@@ -5,6 +5,7 @@
 
 #include "backup_names.h"
 #include "checksum.h"
+#include "failure_words.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -23,11 +23,6 @@ namespace {
 
 // Copies in progress are named so that no backup name can be mistaken for one.
 constexpr std::string_view kTemporaryPrefix = ".incomplete-";
-
-std::string systemMessage(int error)
-{
-    return std::system_category().message(error);
-}
 
 // A name in a folder and, when the file system tells it with the name, what
 // kind of file it is (DT_REG, DT_LNK, ...; DT_UNKNOWN when it does not).

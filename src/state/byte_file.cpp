@@ -3,22 +3,18 @@
 
 #include "byte_file.h"
 
+#include "failure_words.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
 namespace quelmar {
 
 namespace {
-
-std::string systemMessage(int error)
-{
-    return std::system_category().message(error);
-}
 
 // How often a waiting lock asks again: often enough that a save finishing
 // elsewhere is followed at once, rarely enough to cost nothing.

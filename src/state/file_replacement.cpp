@@ -3,6 +3,8 @@
 
 #include "file_replacement.h"
 
+#include "backup_disk.h"
+#include "failure_words.h"
 #include "signal_hold.h"
 
 #include <cerrno>
@@ -11,21 +13,15 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace quelmar {
 
 namespace {
 
-std::string systemMessage(int error)
-{
-    return std::system_category().message(error);
-}
-
 FileError notWritten(const std::string& path, const std::string& reason)
 {
-    return {path, reason + "; nothing was written"};
+    return {path, quelmar::notWritten(reason)};
 }
 
 // The new file under its temporary name, removed unless it was renamed.
@@ -53,22 +49,6 @@ public:
     [[nodiscard]] const std::string& path() const { return m_path; }
 
     // Each of these answers 0 or the errno value of what failed.
-
-    int writeAll(std::span<const std::uint8_t> bytes) const
-    {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return errno;
-            if (n == 0)
-                return ENOSPC;
-            done += static_cast<std::size_t>(n);
-        }
-        return 0;
-    }
 
     int syncAndClose()
     {
@@ -146,7 +126,7 @@ std::optional<FileError> replaceFile(const std::string& path, std::span<const st
         return notWritten(path, "cannot give the new file the old one's owner and rights (" + systemMessage(error) +
                                     "); " + std::string(whyOwner));
     }
-    if (const int error = file.writeAll(bytes))
+    if (const int error = writeAll(systemBackupDisk(), file.fd(), bytes))
         return notWritten(path, "cannot write the new file: " + systemMessage(error));
     if (const int error = file.syncAndClose())
         return notWritten(path, "cannot write the new file to the disk: " + systemMessage(error));

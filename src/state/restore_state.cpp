@@ -4,6 +4,7 @@
 #include "restore_state.h"
 
 #include "checksum.h"
+#include "failure_words.h"
 #include "file_replacement.h"
 #include "formats/state_decoder.h"
 #include "load_state.h"
@@ -17,16 +18,6 @@
 namespace quelmar {
 
 namespace {
-
-SaveResult failed(FileError error)
-{
-    return {{}, std::move(error), std::nullopt, false, false};
-}
-
-std::string notWritten(const std::string& reason)
-{
-    return reason + "; nothing was written";
-}
 
 // Two buffers of one piece each, whatever the file's length.
 struct Pieces {
@@ -114,25 +105,25 @@ SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& b
 {
     const std::int64_t size = file.size();
     if (size > static_cast<std::int64_t>(kMaxDecodedSize)) {
-        return failed({path, notWritten("the file is " + std::to_string(size) +
+        return failedSave({path, notWritten("the file is " + std::to_string(size) +
                                         " bytes long, more than any compressed save state")});
     }
     BackupBytes kept = store.read(backup); // checks the checksum again
     if (!kept.ok())
-        return failed(std::move(*kept.error));
+        return failedSave(std::move(*kept.error));
     const DecodeResult decoded = decodeState(kept.bytes);
     if (!decoded.ok())
-        return failed({path, notWritten("the backup cannot be put back: it is " + decoded.refusal)});
+        return failedSave({path, notWritten("the backup cannot be put back: it is " + decoded.refusal)});
     std::vector<std::uint8_t> now(static_cast<std::size_t>(size));
     if (!file.readAt(0, now))
-        return failed({path, notWritten(file.lastError())});
+        return failedSave({path, notWritten(file.lastError())});
     if (now == kept.bytes)
         return {{}, std::nullopt, std::nullopt, false, unlocked};
     const SignalHold hold;
     if (std::optional<FileError> refusal = store.keep(path, now))
-        return failed({path, notWritten(refusal->reason), FileProblem::BackupFailed});
+        return failedSave({path, notWritten(refusal->reason), FileProblem::BackupFailed});
     if (std::optional<FileError> error = replaceFile(path, kept.bytes))
-        return failed(std::move(*error));
+        return failedSave(std::move(*error));
     store.prune(path);
     return {{}, std::nullopt, std::nullopt, true, unlocked};
 }
@@ -144,44 +135,44 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
 {
     OpenedFile opened = store.open(backup);
     if (!opened.file)
-        return failed({backup.path, notWritten(opened.error)});
+        return failedSave({backup.path, notWritten(opened.error)});
     ByteFile& source = *opened.file;
     const std::int64_t size = source.size();
     if (size > kMaxStateSize)
-        return failed({backup.path, notWritten(tooLargeForAStateReason(size))});
+        return failedSave({backup.path, notWritten(tooLargeForAStateReason(size))});
     if (size < kLastLoadedPosition)
-        return failed({backup.path, notWritten(tooShortForAStateReason(size))});
+        return failedSave({backup.path, notWritten(tooShortForAStateReason(size))});
     Pieces pieces(size);
     std::string error;
     if (!matchesChecksum(source, backup, pieces, error))
-        return failed({backup.path, notWritten(error.empty() ? BackupStore::damagedReason() : error)});
+        return failedSave({backup.path, notWritten(error.empty() ? BackupStore::damagedReason() : error)});
 
     bool unlocked = false;
     if (std::optional<FileError> refusal = lockForWriting(file, path, lockWait, unlocked))
-        return failed(std::move(*refusal));
+        return failedSave(std::move(*refusal));
     std::string fileHeadError;
     std::string backupHeadError;
     const std::vector<std::uint8_t> fileHead = headOf(file, fileHeadError);
     const std::vector<std::uint8_t> backupHead = headOf(source, backupHeadError);
     if (!fileHeadError.empty())
-        return failed({path, notWritten(fileHeadError)});
+        return failedSave({path, notWritten(fileHeadError)});
     if (!backupHeadError.empty())
-        return failed({backup.path, notWritten(backupHeadError)});
+        return failedSave({backup.path, notWritten(backupHeadError)});
     if (isCompressed(fileHead) || isCompressed(backupHead))
         return replaceWhole(file, store, backup, path, unlocked);
     if (file.size() != size) {
-        return failed({path, notWritten("the file is " + std::to_string(file.size()) + " bytes long, the backup " +
+        return failedSave({path, notWritten("the file is " + std::to_string(file.size()) + " bytes long, the backup " +
                                         std::to_string(size) + "; only a file of the same length is restored")});
     }
     if (holdsAlready(file, source, pieces, error))
         return {{}, std::nullopt, std::nullopt, false, unlocked};
     if (!error.empty())
-        return failed({path, notWritten(error)});
+        return failedSave({path, notWritten(error)});
 
     const SignalHold hold;
     JournalStart started = beginWrite(store, file, path, {{}, backup.name});
     if (started.error)
-        return failed({path, notWritten(started.error->reason), started.error->problem});
+        return failedSave({path, notWritten(started.error->reason), started.error->problem});
     WriteJournal& journal = *started.journal;
 
     Checksum written;
@@ -190,25 +181,25 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
         const std::int64_t end = offset + static_cast<std::int64_t>(piece.size());
         if (std::optional<FileError> cut = checkBeforeWrite(file, path, size, end, offset > 0)) {
             journal.cancel();
-            return failed(std::move(*cut));
+            return failedSave(std::move(*cut));
         }
         if (!source.readAt(offset, piece))
-            return failed(undo(file, journal, path, "the backup could not be read: " + source.lastError()));
+            return failedSave(undo(file, journal, path, "the backup could not be read: " + source.lastError()));
         written.add(piece);
         if (!file.writeAt(offset, piece))
-            return failed(undo(file, journal, path, file.lastError()));
+            return failedSave(undo(file, journal, path, file.lastError()));
     }
     // Read twice: a backup that changed between the check and the copy is
     // not left in the file.
     if (backup.checksum && written.value() != *backup.checksum)
-        return failed(undo(file, journal, path, "the backup changed while it was restored"));
+        return failedSave(undo(file, journal, path, "the backup changed while it was restored"));
     if (!file.sync()) {
-        return failed({path, file.lastError() + "; the restore was written but may not have reached the disk",
+        return failedSave({path, file.lastError() + "; the restore was written but may not have reached the disk",
                        FileProblem::Other, false});
     }
     journal.finish();
     if (std::optional<FileError> changed = checkStillInPlace(file, path, size))
-        return failed(std::move(*changed));
+        return failedSave(std::move(*changed));
     return {{}, std::nullopt, std::nullopt, true, unlocked};
 }
 
@@ -217,7 +208,7 @@ SaveResult restoreState(const std::string& path, BackupStore& store, const Backu
 {
     OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
     if (!opened.file)
-        return failed({path, notWritten(opened.error)});
+        return failedSave({path, notWritten(opened.error)});
     SaveResult result = commitRestore(*opened.file, store, backup, path, lockWait);
     // A network file system may report a failed write only now.
     if (!opened.file->close() && result.changedBytes) {

@@ -3,6 +3,7 @@
 
 #include "save_state.h"
 
+#include "failure_words.h"
 #include "field_description.h"
 #include "load_state.h"
 #include "number_text.h"
@@ -165,11 +166,6 @@ bool readsBackAsBefore(ByteFile& file, const std::vector<Region>& regions)
     return true;
 }
 
-std::string notWritten(const std::string& reason)
-{
-    return reason + "; nothing was written";
-}
-
 // The size checks a save makes under its lock: the file must still be a
 // save state, and long enough for every write. The game memory begins at
 // `memoryOffset`.
@@ -222,11 +218,6 @@ FileError undoFailedWrite(ByteFile& file, const std::vector<Region>& regions, st
     const std::string why = undoError.empty() ? "reading it back showed other bytes" : undoError;
     return FileError{path, reason + "; putting the old bytes back failed too (" + why +
                                "), so the file may hold part of this save", FileProblem::Other, false};
-}
-
-SaveResult failed(FileError error)
-{
-    return {{}, std::move(error), std::nullopt, false, false};
 }
 
 std::string diskMessage(const std::string& reason)
@@ -301,6 +292,11 @@ SavePlan planSave(const SaveRequest& request)
     return plan;
 }
 
+SaveResult failedSave(FileError error)
+{
+    return {{}, std::move(error), std::nullopt, false, false};
+}
+
 std::optional<FileError> lockForWriting(ByteFile& file, const std::string& path, std::chrono::milliseconds wait,
                                         bool& unlocked)
 {
@@ -324,18 +320,18 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
 {
     bool unlocked = false;
     if (std::optional<FileError> refusal = lockForWriting(file, path, options.lockWait, unlocked))
-        return failed(std::move(*refusal));
+        return failedSave(std::move(*refusal));
     // Measured again under the lock: another program may have cut the file
     // since it was opened, and a write past its end would grow it.
     const std::int64_t size = file.size();
     if (std::optional<FileError> error =
             checkSize(size, requiredFileSize(writes), path, options.exactSize, options.memoryOffset))
-        return failed(std::move(*error));
+        return failedSave(std::move(*error));
 
     if (options.expected) {
         std::array<std::uint8_t, kLoadedByteCount> loaded{};
         if (!file.readAt(options.memoryOffset + kCharacterAddress, loaded))
-            return failed({path, notWritten(file.lastError())});
+            return failedSave({path, notWritten(file.lastError())});
         StateValues now = decodeLoadedBytes(loaded);
         if (!changedFields(*options.expected, now).empty())
             return {{}, std::nullopt, std::move(now), false, unlocked};
@@ -344,7 +340,7 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     std::vector<Region> regions = regionsOf(writes);
     for (Region& region : regions) {
         if (!file.readAt(region.offset, region.old))
-            return failed({path, notWritten(file.lastError())});
+            return failedSave({path, notWritten(file.lastError())});
     }
     layOver(regions, writes);
     if (std::ranges::none_of(regions, &Region::changes))
@@ -356,7 +352,7 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     JournalStart started = options.backups ? beginWrite(*options.backups, file, path, intendedWrite(regions))
                                            : JournalStart{};
     if (started.error)
-        return failed({path, notWritten(started.error->reason), started.error->problem});
+        return failedSave({path, notWritten(started.error->reason), started.error->problem});
     WriteJournal* journal = started.journal ? &*started.journal : nullptr;
 
     for (std::size_t done = 0; done < regions.size(); ++done) {
@@ -364,24 +360,24 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
         if (std::optional<FileError> cut = checkBeforeWrite(file, path, size, region.end(), done > 0)) {
             if (journal)
                 journal->cancel(); // another program's file now; nothing to put back
-            return failed(std::move(*cut));
+            return failedSave(std::move(*cut));
         }
         if (!file.writeAt(region.offset, region.bytes)) {
             FileError error = undoFailedWrite(file, regions, done, path, file.lastError());
             // Left as it was: nothing to put right at the next open.
             if (journal && error.fileUnchanged)
                 journal->cancel();
-            return failed(std::move(error));
+            return failedSave(std::move(error));
         }
     }
     // Should the sync fail, the record stays: the next open finds whether
     // the file holds the whole save.
     if (!file.sync())
-        return failed({path, diskMessage(file.lastError()), FileProblem::Other, false});
+        return failedSave({path, diskMessage(file.lastError()), FileProblem::Other, false});
     if (journal)
         journal->finish();
     if (std::optional<FileError> changed = checkStillInPlace(file, path, size))
-        return failed(std::move(*changed));
+        return failedSave(std::move(*changed));
     return {{}, std::nullopt, std::nullopt, true, unlocked};
 }
 
@@ -425,17 +421,17 @@ SaveResult writeLocked(const std::string& path, const SaveOptions& options, Writ
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
         if (!opened.file)
-            return failed({path, notWritten(opened.error)});
+            return failedSave({path, notWritten(opened.error)});
         bool unlocked = false;
         if (std::optional<FileError> refusal = lockForWriting(*opened.file, path, options.lockWait, unlocked))
-            return failed(std::move(*refusal));
+            return failedSave(std::move(*refusal));
         if (!opened.file->isNamedBy(path))
             continue;
         SaveResult result = write(*opened.file);
         result.unlocked = result.unlocked || unlocked;
         return closeAfter(*opened.file, std::move(result), path);
     }
-    return failed({path, notWritten("another program replaced the file again each time it was locked")});
+    return failedSave({path, notWritten("another program replaced the file again each time it was locked")});
 }
 
 } // namespace

@@ -135,6 +135,10 @@ struct SaveResult {
     [[nodiscard]] bool ok() const { return refusals.empty() && !error.has_value() && !changedOnDisk.has_value(); }
 };
 
+/// A save (or restore) that failed as `error` says, with nothing else to
+/// report: no refusals, no change on disk to ask about, no bytes changed.
+[[nodiscard]] SaveResult failedSave(FileError error);
+
 /// A plan's writes moved from game memory addresses to offsets in a file
 /// whose game memory begins at `memoryOffset`.
 [[nodiscard]] std::vector<ByteWrite> writesInFile(std::vector<ByteWrite> memoryWrites, std::int64_t memoryOffset);

@@ -3,7 +3,9 @@
 
 #include "state_copy.h"
 
+#include "backup_disk.h"
 #include "byte_file.h"
+#include "failure_words.h"
 #include "file_replacement.h"
 #include "load_state.h"
 #include "save_state.h"
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -24,15 +25,10 @@ namespace {
 // program created or replaced the file there meanwhile.
 constexpr int kAttempts = 5;
 
-std::string systemMessage(int error)
-{
-    return std::system_category().message(error);
-}
-
 FileError notWritten(const std::string& path, const std::string& reason,
                      FileProblem problem = FileProblem::Other)
 {
-    return {path, reason + "; nothing was written", problem};
+    return {path, quelmar::notWritten(reason), problem};
 }
 
 bool sameIdentity(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b)
@@ -70,16 +66,7 @@ Created createCopy(const std::string& to, const std::vector<std::uint8_t>& bytes
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return errno == EEXIST ? Created{true, std::nullopt} : Created{false, notWritten(to, systemMessage(errno))};
-    int error = 0;
-    for (std::size_t done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else if (n == 0)
-            error = ENOSPC;
-        else if (errno != EINTR)
-            error = errno;
-    }
+    int error = writeAll(systemBackupDisk(), fd, bytes);
     if (error == 0 && ::fdatasync(fd) != 0)
         error = errno;
     // Linux releases the descriptor even when close reports a late error.

@@ -3,6 +3,7 @@
 
 #include "state_writer.h"
 
+#include "failure_words.h"
 #include "file_replacement.h"
 #include "formats/state_decoder.h"
 #include "load_state.h"
@@ -14,16 +15,6 @@
 namespace quelmar {
 
 namespace {
-
-std::string notWritten(const std::string& reason)
-{
-    return reason + "; nothing was written";
-}
-
-SaveResult failed(FileError error)
-{
-    return {{}, std::move(error), std::nullopt, false};
-}
 
 // The locked file as it is now: a ZSNES state, whose game memory lies at
 // its fixed place and needs no more reading, or the whole file decoded.
@@ -81,10 +72,10 @@ SaveResult replaceWithBackup(const std::string& path, std::span<const std::uint8
 {
     if (options.backups) {
         if (std::optional<FileError> refusal = options.backups->keep(path, oldFile))
-            return failed({path, notWritten(refusal->reason), FileProblem::BackupFailed});
+            return failedSave({path, notWritten(refusal->reason), FileProblem::BackupFailed});
     }
     if (std::optional<FileError> error = replaceFile(path, newFile))
-        return failed(std::move(*error));
+        return failedSave(std::move(*error));
     if (options.backups)
         options.backups->prune(path);
     return {{}, std::nullopt, std::nullopt, true};
@@ -103,7 +94,7 @@ SaveResult saveCompressed(const std::string& path, std::span<const std::uint8_t>
     bool changes = false;
     for (const ByteWrite& write : memoryWrites) {
         if (write.offset < 0 || write.end() > static_cast<std::int64_t>(memory.size()))
-            return failed({path, notWritten("a value lies beyond the game memory")});
+            return failedSave({path, notWritten("a value lies beyond the game memory")});
         const auto at = memory.begin() + write.offset;
         changes = changes || !std::equal(write.bytes.begin(), write.bytes.end(), at);
         std::ranges::copy(write.bytes, at);
@@ -121,7 +112,7 @@ SaveResult writeIntoLockedState(ByteFile& file, const std::string& path, const s
 {
     LockedState state = examine(file, path);
     if (state.error)
-        return failed(std::move(*state.error));
+        return failedSave(std::move(*state.error));
     if (state.zsnes) {
         return commitWrites(file, writesInFile(memoryWrites, kZsnesWramOffset), path,
                             withMemoryAt(options, kZsnesWramOffset));

@@ -3,6 +3,8 @@
 
 #include "store_folder.h"
 
+#include "failure_words.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -20,11 +21,6 @@
 namespace quelmar {
 
 namespace {
-
-std::string systemMessage(int error)
-{
-    return std::system_category().message(error);
-}
 
 // As many links as the system itself follows in one path.
 constexpr int kMostLinks = 40;

@@ -4,6 +4,7 @@
 #include "write_journal.h"
 
 #include "checksum.h"
+#include "failure_words.h"
 #include "load_state.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <sstream>
 #include <sys/file.h>
-#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::string_view kRecordHeading = "quelmar-editor save in progress, version 1";
 constexpr std::string_view kRecordEnd = "end";
-
-std::string systemMessage(int error)
-{
-    return std::system_category().message(error);
-}
 
 std::string hexOf(std::span<const std::uint8_t> bytes)
 {
