@@ -6,6 +6,7 @@
 // Listing never writes: the file and the data folder stay as they were.
 #include "tool_run.h"
 
+#include "row_names.h"
 #include "sample_state.h"
 #include "state/backup_store.h"
 
@@ -31,13 +32,6 @@ using quelmar::test::ToolRun;
 const std::chrono::system_clock::time_point kNoon = std::chrono::sys_days(std::chrono::year(2026) / 12 / 12) + 12h;
 
 // Rows print as their name in test output.
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 // A scratch folder holding a save state and a data folder for its backups.
 class Scratch {
 public:

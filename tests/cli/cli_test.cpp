@@ -7,6 +7,7 @@
 // `show --json` fed back to `set` restores a file.
 #include "tool_run.h"
 
+#include "row_names.h"
 #include "sample_state.h"
 #include "spell_text_cases.h"
 #include "state/field_map.h"
@@ -67,13 +68,6 @@ std::string rowName(const char* name)
 }
 
 // Rows print as their name in test output, not as raw bytes.
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 // ---------------------------------------------------------------------------
 // set: the bytes it must leave. Every other byte of the file must keep the
 // sample's, which the whole-file comparison checks.

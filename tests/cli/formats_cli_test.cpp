@@ -7,6 +7,7 @@
 // find lists the states in the emulators' folders.
 #include "tool_run.h"
 
+#include "row_names.h"
 #include "sample_state.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,6 @@ using quelmar::test::runTool;
 using quelmar::test::ScopedVariable;
 using quelmar::test::ScratchDir;
 using quelmar::test::ToolRun;
-
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 Bytes realState(const std::string& relativePath)
 {

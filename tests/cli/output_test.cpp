@@ -9,6 +9,7 @@
 // too large, and a save killed half-way put right by the next command.
 #include "tool_run.h"
 
+#include "row_names.h"
 #include "sample_state.h"
 #include "state/backup_store.h"
 #include "state/save_state.h"
@@ -17,9 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,41 +28,12 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using quelmar::BackupStore;
 using quelmar::test::runTool;
+using quelmar::test::ScopedVariable;
 using quelmar::test::ScratchDir;
 using quelmar::test::ToolRun;
 using quelmar::fixture::readBytes;
 using quelmar::fixture::sampleStateBytes;
 using quelmar::fixture::writeSampleState;
-
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 bool hasRawControlOrBadByte(const std::string& text)
 {

@@ -11,6 +11,7 @@
 #include "second_user.h"
 #include "tool_run.h"
 
+#include "row_names.h"
 #include "sample_state.h"
 #include "state/backup_store.h"
 
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,37 +29,9 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using quelmar::BackupStore;
 using quelmar::test::runTool;
+using quelmar::test::ScopedVariable;
 using quelmar::test::SecondUser;
 using quelmar::test::ToolRun;
-
-template <typename Row>
-    requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const std::string& path)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME"))
-            m_old = old;
-        ::setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (m_old)
-            ::setenv("XDG_DATA_HOME", m_old->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
 
 // The sample with its first byte changed: what an attacker plants.
 Bytes planted()
@@ -158,7 +130,7 @@ TEST(StoreAttack, ADataFolderAnotherUserMadeFirstIsNeverUsed)
         return !error.has_value();
     })) << "the other user could not plant a backup";
     const std::vector<std::string> plantedFiles = contentsOf(dataHome);
-    const ScopedDataHome home(dataHome);
+    const ScopedVariable home("XDG_DATA_HOME", dataHome);
 
     expectEveryCommandRefuses(machine, dataHome + " belongs to the user " + attacker.name());
     EXPECT_EQ(contentsOf(dataHome), plantedFiles) << "something was written into the other user's folder";
@@ -190,7 +162,7 @@ TEST_P(StoreSwap, IsNeverFollowedNorWrittenInto)
         GTEST_SKIP() << attacker.skipReason();
     const Machine machine;
     const std::string dataHome = machine.path("data");
-    const ScopedDataHome home(dataHome);
+    const ScopedVariable home("XDG_DATA_HOME", dataHome);
     // The victim saves once: a backup of their own.
     ASSERT_EQ(runTool({"set", machine.state(), "char1.level=43"}, machine.scratch()).exitStatus, 0);
     quelmar::fixture::writeSampleState(machine.state());
@@ -251,7 +223,7 @@ TEST(StoreLinks, ASaveStatesFolderThatIsALinkIsRefused)
 {
     const Machine machine;
     const std::string dataHome = machine.path("data");
-    const ScopedDataHome home(dataHome);
+    const ScopedVariable home("XDG_DATA_HOME", dataHome);
     ASSERT_EQ(runTool({"set", machine.state(), "char1.level=43"}, machine.scratch()).exitStatus, 0);
     quelmar::fixture::writeSampleState(machine.state());
     const BackupStore store(dataHome + "/quelmar-editor/backups");

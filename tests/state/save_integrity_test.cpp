@@ -30,20 +30,9 @@ namespace {
 using fixture::readBytes;
 using fixture::sampleStateBytes;
 using fixture::writeSampleState;
+using test::everything;
 using test::FailingWrites;
 using namespace std::chrono_literals;
-
-// Every typed field set to one value, every constant asked for: two regions.
-SaveRequest everything(const std::string& number)
-{
-    SaveRequest request;
-    for (const Field* field : loadOrder())
-        request.edits.push_back({field, field->kind == FieldKind::SpellCode ? number + "-" : number, std::nullopt});
-    request.maxExperience = {true, true};
-    request.killEnemy = {true, true, true};
-    request.fillItemStorage = true;
-    return request;
-}
 
 // The file `before` with the whole of a save laid over it.
 std::vector<std::uint8_t> saved(std::vector<std::uint8_t> before, const SaveRequest& request)

@@ -32,6 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 using fixture::readBytes;
 using fixture::sampleStateBytes;
 using fixture::writeBytes;
+using test::everything;
 
 // Passes every call to another file, but kills the program at the n-th
 // write (before it, or after its first half landed) or at the sync.
@@ -76,18 +77,6 @@ struct Scratch {
     std::string state = dir.path("slot.zst");
     BackupStore store{dir.path("data/backups")};
 };
-
-// Every field and constant: a save of two regions.
-SaveRequest everything(const std::string& number)
-{
-    SaveRequest request;
-    for (const Field* field : loadOrder())
-        request.edits.push_back({field, field->kind == FieldKind::SpellCode ? number + "-" : number, std::nullopt});
-    request.maxExperience = {true, true};
-    request.killEnemy = {true, true, true};
-    request.fillItemStorage = true;
-    return request;
-}
 
 Bytes saved(Bytes before, const SaveRequest& request)
 {

@@ -14,6 +14,17 @@
 
 namespace quelmar::test {
 
+SaveRequest everything(const std::string& number)
+{
+    SaveRequest request;
+    for (const Field* field : loadOrder())
+        request.edits.push_back({field, field->kind == FieldKind::SpellCode ? number + "-" : number, std::nullopt});
+    request.maxExperience = {true, true};
+    request.killEnemy = {true, true, true};
+    request.fillItemStorage = true;
+    return request;
+}
+
 TempDir::TempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "quelmar-state-test-XXXXXX").string();

@@ -36,6 +36,10 @@ void PrintTo(const Row& row, std::ostream* out)
 
 namespace quelmar::test {
 
+/// A save of every typed field set to `number` (spell slots as "number-")
+/// and every constant asked for: a save of both regions.
+[[nodiscard]] SaveRequest everything(const std::string& number);
+
 /// A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
 public:
