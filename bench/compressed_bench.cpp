@@ -15,9 +15,9 @@
 // Part of core-bench; bench/core.sh prints the ratios.
 
 #include "sample_state.h"
-#include "state/field_map.h"
-#include "state/load_state.h"
-#include "state/save_state.h"
+#include "state/game/field_map.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/save_state.h"
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>

@@ -21,10 +21,10 @@
 // its first write and would measure nothing but the checks.
 
 #include "sample_state.h"
-#include "state/backup_store.h"
-#include "state/field_map.h"
-#include "state/load_state.h"
-#include "state/save_state.h"
+#include "state/store/backup_store.h"
+#include "state/game/field_map.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/save_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,12 +17,12 @@
 #include "check.h"
 #include "memory_byte_file.h"
 #include "shown_edit.h"
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 #include "state/formats/gzip_member.h"
 #include "state/formats/rzip_stream.h"
 #include "state/formats/state_decoder.h"
-#include "state/load_state.h"
-#include "state/save_state.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/save_state.h"
 
 #include <algorithm>
 #include <cstdint>

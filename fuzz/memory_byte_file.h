@@ -6,7 +6,7 @@
 // refuses part of the work.
 #pragma once
 
-#include "state/byte_file.h"
+#include "state/os/byte_file.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,7 +5,7 @@
 // checked against the C library doing the same job another way.
 
 #include "check.h"
-#include "state/number_text.h"
+#include "state/game/number_text.h"
 
 #include <cerrno>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include "fuzz_input.h"
 #include "memory_byte_file.h"
 #include "shown_edit.h"
-#include "state/field_map.h"
-#include "state/number_text.h"
-#include "state/save_state.h"
+#include "state/game/field_map.h"
+#include "state/game/number_text.h"
+#include "state/transaction/save_state.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // back when the user changed nothing.
 #pragma once
 
-#include "state/save_state.h"
+#include "state/transaction/save_state.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 // names quelmar-state accepts, in the order `show` lists them, and the save
 // states' names from the core's list of the emulators' file names.
 // Usage: make-completion TEMPLATE OUTPUT
-#include "state/field_map.h"
-#include "state/state_format.h"
+#include "state/game/field_map.h"
+#include "state/formats/state_format.h"
 
 #include <fstream>
 #include <iostream>

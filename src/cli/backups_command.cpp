@@ -8,8 +8,8 @@
 #include "shown_name.h"
 #include "usage_text.h"
 #include "state/formats/state_decoder.h"
-#include "state/backup_times.h"
-#include "state/load_state.h"
+#include "state/store/backup_times.h"
+#include "state/formats/load_state.h"
 
 #include <algorithm>
 #include <cstdio>

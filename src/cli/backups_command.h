@@ -7,8 +7,8 @@
 
 #include "command_line.h"
 #include "exit_status.h"
-#include "state/backup_store.h"
-#include "state/state_diff.h"
+#include "state/store/backup_store.h"
+#include "state/formats/state_diff.h"
 
 #include <chrono>
 #include <iosfwd>

@@ -5,7 +5,7 @@
 // options. Field names and values are checked later, against the field map.
 #pragma once
 
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 
 #include <array>
 #include <optional>

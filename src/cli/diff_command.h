@@ -9,7 +9,7 @@
 
 #include "command_line.h"
 #include "exit_status.h"
-#include "state/state_diff.h"
+#include "state/formats/state_diff.h"
 
 #include <iosfwd>
 #include <span>

@@ -3,7 +3,7 @@
 
 #include "field_assignment.h"
 
-#include "state/field_description.h"
+#include "state/game/field_description.h"
 
 #include <algorithm>
 

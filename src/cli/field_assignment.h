@@ -11,8 +11,8 @@
 #pragma once
 
 #include "command_line.h"
-#include "state/field_map.h"
-#include "state/save_state.h"
+#include "state/game/field_map.h"
+#include "state/transaction/save_state.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include "shown_name.h"
 #include "usage_text.h"
-#include "state/save_repair.h"
+#include "state/transaction/save_repair.h"
 
 #include <cctype>
 #include <ostream>

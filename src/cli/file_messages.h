@@ -5,9 +5,9 @@
 // keeps backups, and what it says before and after it touches a file.
 #pragma once
 
-#include "state/backup_store.h"
-#include "state/save_state.h"
-#include "state/state_values.h"
+#include "state/store/backup_store.h"
+#include "state/transaction/save_state.h"
+#include "state/game/state_values.h"
 
 #include <iosfwd>
 #include <optional>

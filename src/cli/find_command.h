@@ -7,7 +7,7 @@
 
 #include "command_line.h"
 #include "exit_status.h"
-#include "state/state_finder.h"
+#include "state/formats/state_finder.h"
 
 #include <iosfwd>
 #include <span>

@@ -7,7 +7,7 @@
 #include "file_messages.h"
 #include "shown_name.h"
 #include "usage_text.h"
-#include "state/restore_state.h"
+#include "state/transaction/restore_state.h"
 
 #include <ostream>
 

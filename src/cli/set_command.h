@@ -7,7 +7,7 @@
 
 #include "command_line.h"
 #include "exit_status.h"
-#include "state/save_state.h"
+#include "state/transaction/save_state.h"
 
 #include <iosfwd>
 #include <optional>

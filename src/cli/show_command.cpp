@@ -6,8 +6,8 @@
 #include "file_messages.h"
 #include "json_text.h"
 #include "shown_name.h"
-#include "state/load_state.h"
-#include "state/spell_list.h"
+#include "state/formats/load_state.h"
+#include "state/game/spell_list.h"
 
 #include <ostream>
 

@@ -6,8 +6,8 @@
 
 #include "command_line.h"
 #include "exit_status.h"
-#include "state/state_format.h"
-#include "state/state_values.h"
+#include "state/formats/state_format.h"
+#include "state/game/state_values.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "state/signal_hold.h"
+#include "state/os/signal_hold.h"
 #include "ui/editor/editor_window.h"
 #include "ui/editor/termination_signals.h"
 

@@ -8,7 +8,7 @@
 
 #include "row_names.h"
 #include "sample_state.h"
-#include "state/backup_store.h"
+#include "state/store/backup_store.h"
 
 #include <gtest/gtest.h>
 

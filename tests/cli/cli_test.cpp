@@ -10,8 +10,8 @@
 #include "row_names.h"
 #include "sample_state.h"
 #include "spell_text_cases.h"
-#include "state/field_map.h"
-#include "state/load_state.h"
+#include "state/game/field_map.h"
+#include "state/formats/load_state.h"
 
 #include <gtest/gtest.h>
 

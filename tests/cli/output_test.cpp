@@ -11,9 +11,9 @@
 
 #include "row_names.h"
 #include "sample_state.h"
-#include "state/backup_store.h"
-#include "state/save_state.h"
-#include "state/write_journal.h"
+#include "state/store/backup_store.h"
+#include "state/transaction/save_state.h"
+#include "state/transaction/write_journal.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "tool_run.h"
 
-#include "state/backup_store.h"
+#include "state/store/backup_store.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -8,7 +8,7 @@
 // happened is judged from the save state's bytes alone.
 #include "editor_points.h"
 #include "sample_state.h"
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 #include "x_session.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "test_rom.h"
 #include "wram_checks.h"
 
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 // "1e9223372036854775807" then read as 0 and a save stored gold 0 instead of
 // refusing the number, while a tiny "0.001e-9223372036854775808" read as
 // infinity.
-#include "state/field_map.h"
-#include "state/number_text.h"
-#include "state/save_state.h"
+#include "state/game/field_map.h"
+#include "state/game/number_text.h"
+#include "state/transaction/save_state.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,12 @@
 // share a history, the order and the pruning of backups, and that every way a
 // copy can fail leaves neither a backup nor a temporary file behind.
 #include "sample_state.h"
-#include "state/backup_names.h"
-#include "state/backup_store.h"
-#include "state/checksum.h"
-#include "state/restore_state.h"
-#include "state/save_state.h"
+#include "state/store/backup_names.h"
+#include "state/store/backup_store.h"
+#include "state/transaction/write_journal.h"
+#include "state/store/checksum.h"
+#include "state/transaction/restore_state.h"
+#include "state/transaction/save_state.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST(BackupStore, OrdersByTheOrderOfKeepingWhateverTheClockSays)
     EXPECT_EQ(entries[0].sequence, 5U);
 
     // Pruning lets the first kept go, not the one the clock put oldest.
-    store.prune(scratch.state, 2);
+    pruneBackups(store, scratch.state, 2);
     EXPECT_EQ(marksOf(store, scratch.state), (std::vector<int>{5, 4}));
     // The numbers only grow, even after the oldest went.
     ASSERT_FALSE(keepAt(store, scratch.state, variant(6), kNoon - 48h).has_value());
@@ -212,7 +213,7 @@ TEST(BackupStore, ReadsBackupsNamedByTimeAlone)
 
     // A new backup is numbered above all, and the oldest go first.
     ASSERT_FALSE(keepAt(store, scratch.state, variant(4), kNoon - 72h).has_value());
-    store.prune(scratch.state, 3);
+    pruneBackups(store, scratch.state, 3);
     EXPECT_EQ(marksOf(store, scratch.state), (std::vector<int>{4, 3, 2}));
 }
 
@@ -249,7 +250,7 @@ TEST(BackupStore, PruneKeepsTheNewestAndClearsAbandonedCopies)
     fixture::writeBytes(justNow, {1});
     fs::last_write_time(abandoned, fs::file_time_type::clock::now() - 2h);
 
-    store.prune(scratch.state);
+    pruneBackups(store, scratch.state);
 
     const std::vector<BackupEntry> entries = listed(store, scratch.state);
     ASSERT_EQ(entries.size(), BackupStore::kKept);
@@ -259,10 +260,10 @@ TEST(BackupStore, PruneKeepsTheNewestAndClearsAbandonedCopies)
     EXPECT_FALSE(fs::exists(justNow));
     EXPECT_TRUE(fs::exists(folder + "/save-state.txt"));
 
-    store.prune(scratch.state, 1);
+    pruneBackups(store, scratch.state, 1);
     ASSERT_EQ(listed(store, scratch.state).size(), 1U);
     EXPECT_EQ(listed(store, scratch.state).front().taken, kNoon + 24min);
-    store.prune(scratch.dir.path("game/never-saved.zst")); // no folder: nothing to do, nothing said
+    pruneBackups(store, scratch.dir.path("game/never-saved.zst")); // no folder: nothing to do, nothing said
 }
 
 TEST(BackupStore, ReadingAVanishedBackupSaysWhy)
@@ -504,7 +505,7 @@ TEST_P(BackupBlocked, RefusesWithoutTouchingTheFile)
     EXPECT_EQ(error->reason, "cannot keep a backup in " + store.folderFor(scratch.state) + ": Not a directory");
     EXPECT_EQ(fixture::readBytes(blocked), Bytes{7});
     EXPECT_FALSE(store.list(scratch.state).ok());
-    store.prune(scratch.state);
+    pruneBackups(store, scratch.state);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BackupBlocked, testing::ValuesIn(kBlockedCases),

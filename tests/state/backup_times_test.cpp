@@ -3,7 +3,7 @@
 
 // Backups taken within one second must read as different times in a list,
 // and times that need no fraction show none.
-#include "state/backup_times.h"
+#include "state/store/backup_times.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 // The backups' checksum is XXH64 with seed 0, whose values are published:
 // a backup kept by one build must check out in every other.
-#include "state/checksum.h"
+#include "state/store/checksum.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

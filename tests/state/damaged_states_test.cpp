@@ -7,9 +7,9 @@
 // backup list. None may be edited as a ZSNES state.
 #include "real_states.h"
 #include "sample_state.h"
-#include "state/load_state.h"
-#include "state/save_state.h"
-#include "state/state_diff.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/save_state.h"
+#include "state/formats/state_diff.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // What screen readers, tooltips and the help say about each field: its
 // spoken name and the values it takes. The words must match what a save
 // accepts, or a user would be told a value is allowed that the save refuses.
-#include "state/field_description.h"
-#include "state/save_state.h"
-#include "state/spell_list.h"
+#include "state/game/field_description.h"
+#include "state/transaction/save_state.h"
+#include "state/game/spell_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 // The field table against the game's layout, written out here independently:
 // a wrong position would silently corrupt users' save states.
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

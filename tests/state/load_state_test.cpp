@@ -4,8 +4,8 @@
 // Loading: every field of the sample, the encodings at their edges, and files
 // that cannot be loaded. A load must never change, or create, the file.
 #include "sample_state.h"
-#include "state/load_state.h"
-#include "state/spell_list.h"
+#include "state/formats/load_state.h"
+#include "state/game/spell_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

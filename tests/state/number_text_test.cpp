@@ -3,7 +3,7 @@
 
 // How typed text becomes a number, and the hexadecimal helpers behind the
 // loaded words.
-#include "state/number_text.h"
+#include "state/game/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 // zlib here, not with the core's own library.
 #include "real_states.h"
 #include "sample_state.h"
-#include "state/backup_store.h"
+#include "state/store/backup_store.h"
 #include "state/formats/state_decoder.h"
-#include "state/load_state.h"
-#include "state/restore_state.h"
-#include "state/save_state.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/restore_state.h"
+#include "state/transaction/save_state.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 // the old bytes back fails, the message must say the file may be damaged,
 // and only then.
 #include "sample_state.h"
-#include "state/save_state.h"
-#include "state/state_diff.h"
+#include "state/transaction/save_state.h"
+#include "state/formats/state_diff.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 // short after it was opened, and a file the emulator saved again since the
 // editor loaded it.
 #include "sample_state.h"
-#include "state/backup_store.h"
-#include "state/load_state.h"
-#include "state/save_state.h"
-#include "state/state_diff.h"
+#include "state/store/backup_store.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/save_state.h"
+#include "state/formats/state_diff.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -8,11 +8,11 @@
 // program changed or replaced after the kill, and with records it must not
 // touch.
 #include "sample_state.h"
-#include "state/backup_store.h"
-#include "state/restore_state.h"
-#include "state/save_repair.h"
-#include "state/save_state.h"
-#include "state/write_journal.h"
+#include "state/store/backup_store.h"
+#include "state/transaction/restore_state.h"
+#include "state/transaction/save_repair.h"
+#include "state/transaction/save_state.h"
+#include "state/transaction/write_journal.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -344,7 +344,7 @@ TEST(InterruptedSave, ASaveBeforeTheFileIsPutRightIsRefused)
         << result.error->reason;
     EXPECT_TRUE(readBytes(scratch.state) == halfSaved);
     // The copy the record needs outlives any pruning meanwhile.
-    scratch.store.prune(scratch.state, 0);
+    pruneBackups(scratch.store, scratch.state, 0);
     EXPECT_EQ(repairInterruptedSave(scratch.store, scratch.state).outcome, RepairOutcome::PutBack);
     EXPECT_TRUE(readBytes(scratch.state) == sampleStateBytes());
 }

@@ -6,8 +6,8 @@
 // from how the text was made, not from running the same conversion twice.
 // Whatever the mix, a save either stores exactly the expected bytes and
 // nothing else, or leaves the file byte-identical.
-#include "state/save_state.h"
-#include "state/spell_list.h"
+#include "state/transaction/save_state.h"
+#include "state/game/spell_list.h"
 #include "test_support.h"
 #include "sample_state.h"
 

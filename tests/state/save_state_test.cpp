@@ -5,9 +5,9 @@
 // and which files a save will not touch. Every case compares the whole file,
 // so a stray write anywhere fails it.
 #include "sample_state.h"
-#include "state/load_state.h"
-#include "state/save_state.h"
-#include "state/spell_list.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/save_state.h"
+#include "state/game/spell_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // The spell list and the mapping between stored codes and list entries. A
 // wrong mapping shows the player the wrong spell and writes it back on save.
 #include "spell_text_cases.h"
-#include "state/save_state.h"
-#include "state/spell_list.h"
+#include "state/transaction/save_state.h"
+#include "state/game/spell_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // is kept in that file's own history first, as a save keeps the file it
 // changes, or nothing is written.
 #include "sample_state.h"
-#include "state/backup_store.h"
-#include "state/state_copy.h"
+#include "state/store/backup_store.h"
+#include "state/transaction/state_copy.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // the open save state's bytes, and the open file itself is never harmed,
 // even when the chosen name leads back to it.
 #include "sample_state.h"
-#include "state/state_copy.h"
+#include "state/transaction/state_copy.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

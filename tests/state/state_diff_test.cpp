@@ -3,7 +3,7 @@
 
 // Which fields two save states disagree on, read from whole files in memory.
 #include "sample_state.h"
-#include "state/state_diff.h"
+#include "state/formats/state_diff.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 // found there, newest first, with their format.
 #include "real_states.h"
 #include "sample_state.h"
-#include "state/state_finder.h"
-#include "state/state_format.h"
+#include "state/formats/state_finder.h"
+#include "state/formats/state_format.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // system sees happen to a file, and files that fail on purpose.
 #pragma once
 
-#include "state/byte_file.h"
-#include "state/field_map.h"
-#include "state/save_state.h"
+#include "state/os/byte_file.h"
+#include "state/game/field_map.h"
+#include "state/transaction/save_state.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -8,8 +8,8 @@
 // pages that are covered or put away.
 #include "file_test_support.h"
 
-#include "state/field_description.h"
-#include "state/spell_list.h"
+#include "state/game/field_description.h"
+#include "state/game/spell_list.h"
 #include "ui/editor/container_pane.h"
 #include "ui/editor/tab_strip.h"
 #include "ui/editor/typing_limits.h"

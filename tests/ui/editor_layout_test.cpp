@@ -6,7 +6,7 @@
 // chosen font lets every caption show whole in the tiny layout.
 #include "editor_test_support.h"
 
-#include "state/spell_list.h"
+#include "state/game/spell_list.h"
 #include "ui/about/maker_address.h"
 #include "ui/editor/container_pane.h"
 #include "ui/editor/limited_line_edit.h"

@@ -9,10 +9,10 @@
 // compressed backup is listed with the core's reason too.
 #include "file_test_support.h"
 
-#include "state/backup_store.h"
+#include "state/store/backup_store.h"
 #include "state/formats/state_decoder.h"
-#include "state/load_state.h"
-#include "state/state_diff.h"
+#include "state/formats/load_state.h"
+#include "state/formats/state_diff.h"
 #include "ui/editor/save_state_document.h"
 
 #include <QDir>

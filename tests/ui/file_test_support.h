@@ -9,7 +9,7 @@
 #include "editor_test_support.h"
 #include "sample_state.h"
 
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -6,9 +6,9 @@
 // Save does to the file must be there for a user to find.
 #include "editor_test_support.h"
 
-#include "state/backup_store.h"
-#include "state/field_description.h"
-#include "state/field_map.h"
+#include "state/store/backup_store.h"
+#include "state/game/field_description.h"
+#include "state/game/field_map.h"
 #include "ui/editor/typing_limits.h"
 #include "ui/help/help_text.h"
 #include "ui/help/help_window.h"

@@ -7,8 +7,8 @@
 // what the file holds then.
 #include "file_test_support.h"
 
-#include "state/backup_store.h"
-#include "state/write_journal.h"
+#include "state/store/backup_store.h"
+#include "state/transaction/write_journal.h"
 
 #include <QTemporaryDir>
 

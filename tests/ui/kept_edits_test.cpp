@@ -6,8 +6,8 @@
 // opens they are offered back.
 #include "file_test_support.h"
 
-#include "state/load_state.h"
-#include "state/state_diff.h"
+#include "state/formats/load_state.h"
+#include "state/formats/state_diff.h"
 #include "ui/editor/kept_edits.h"
 
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 // next dialog, while a folder the user keeps there stays.
 #include "file_test_support.h"
 
-#include "state/state_format.h"
+#include "state/formats/state_format.h"
 #include "ui/editor/open_file_dialog.h"
 
 #include <QDir>

@@ -7,10 +7,10 @@
 // termination signals that wait for the event loop.
 #include "file_test_support.h"
 
-#include "state/backup_store.h"
+#include "state/store/backup_store.h"
 #include "ui/editor/character_page.h"
 #include "ui/editor/save_state_document.h"
-#include "state/signal_hold.h"
+#include "state/os/signal_hold.h"
 #include "ui/editor/termination_signals.h"
 
 #include <QMimeData>

@@ -6,7 +6,7 @@
 // environment (TZ), so the times shown are known.
 #include "ui/editor/restore_backup_dialog.h"
 
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // remove an entry, and choosing or typing in one slot leaves the others.
 #include "editor_test_support.h"
 
-#include "state/spell_list.h"
+#include "state/game/spell_list.h"
 #include "ui/editor/character_page.h"
 #include "ui/editor/spell_pane.h"
 

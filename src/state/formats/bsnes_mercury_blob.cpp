@@ -4,7 +4,7 @@
 #include "bsnes_mercury_blob.h"
 
 #include "byte_order.h"
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 
 #include <array>
 #include <bit>

@@ -4,7 +4,7 @@
 #include "mednafen_state.h"
 
 #include "byte_order.h"
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 
 #include <string>
 #include <string_view>

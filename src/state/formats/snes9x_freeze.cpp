@@ -4,7 +4,7 @@
 #include "snes9x_freeze.h"
 
 #include "byte_order.h"
-#include "state/field_map.h"
+#include "state/game/field_map.h"
 
 #include <algorithm>
 #include <optional>

@@ -6,13 +6,13 @@
 #include "bsnes_mercury_blob.h"
 #include "foreign_signatures.h"
 #include "gzip_member.h"
+#include "load_state.h"
 #include "mednafen_state.h"
 #include "retroarch_state.h"
 #include "rzip_stream.h"
 #include "snes9x_freeze.h"
 #include "zsnes_state.h"
-#include "state/field_map.h"
-#include "state/load_state.h"
+#include "state/game/field_map.h"
 
 #include <algorithm>
 

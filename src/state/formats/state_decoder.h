@@ -7,7 +7,7 @@
 // compression back for a save.
 #pragma once
 
-#include "state/state_format.h"
+#include "state_format.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,7 +18,7 @@
 #include "spell_list_model.h"
 #include "spell_pane.h"
 #include "state/formats/zsnes_state.h"
-#include "state/number_text.h"
+#include "state/game/number_text.h"
 #include "state_file_places.h"
 #include "tab_strip.h"
 #include "twips.h"

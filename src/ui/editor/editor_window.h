@@ -7,7 +7,7 @@
 // load and save code finds them by object name ("txtHPL_0", "cboMagic2_15").
 #pragma once
 
-#include "state/load_state.h"
+#include "state/formats/load_state.h"
 
 #include <QMainWindow>
 

@@ -5,9 +5,9 @@
 
 #include "field_controls.h"
 #include "item_storage_caption.h"
-#include "state/field_description.h"
-#include "state/field_map.h"
-#include "state/spell_list.h"
+#include "state/game/field_description.h"
+#include "state/game/field_map.h"
+#include "state/game/spell_list.h"
 #include "typing_limits.h"
 
 #include <QAbstractButton>

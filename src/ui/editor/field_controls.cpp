@@ -5,7 +5,7 @@
 
 #include "field_accessibility.h"
 #include "item_storage_caption.h"
-#include "state/spell_list.h"
+#include "state/game/spell_list.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 // says which control shows which bytes.
 #pragma once
 
-#include "state/save_state.h"
-#include "state/state_values.h"
+#include "state/transaction/save_state.h"
+#include "state/game/state_values.h"
 
 #include <cstdint>
 #include <functional>

@@ -11,11 +11,11 @@
 #include "restore_backup_dialog.h"
 #include "save_state_document.h"
 #include "state_file_places.h"
-#include "state/backup_store.h"
-#include "state/backup_times.h"
-#include "state/save_state.h"
-#include "state/state_copy.h"
-#include "state/state_diff.h"
+#include "state/store/backup_store.h"
+#include "state/store/backup_times.h"
+#include "state/transaction/save_state.h"
+#include "state/transaction/state_copy.h"
+#include "state/formats/state_diff.h"
 
 #include <QDir>
 #include <QFile>

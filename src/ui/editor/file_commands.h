@@ -8,8 +8,8 @@
 // happens between the two and tells the user.
 #pragma once
 
-#include "state/load_state.h"
-#include "state/save_state.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/save_state.h"
 
 #include <QObject>
 #include <QString>

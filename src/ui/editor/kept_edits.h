@@ -10,7 +10,7 @@
 // $XDG_STATE_HOME/quelmar-editor/unsaved/ (by default ~/.local/state/...).
 #pragma once
 
-#include "state/save_state.h"
+#include "state/transaction/save_state.h"
 
 #include <QDateTime>
 #include <QString>

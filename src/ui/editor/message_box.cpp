@@ -3,7 +3,7 @@
 
 #include "message_box.h"
 
-#include "state/state_values.h"
+#include "state/game/state_values.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,9 +3,9 @@
 
 #include "restore_backup_dialog.h"
 
-#include "state/backup_times.h"
-#include "state/field_map.h"
-#include "state/spell_list.h"
+#include "state/store/backup_times.h"
+#include "state/game/field_map.h"
+#include "state/game/spell_list.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>

@@ -8,8 +8,8 @@
 // restores it.
 #pragma once
 
-#include "state/backup_store.h"
-#include "state/state_diff.h"
+#include "state/store/backup_store.h"
+#include "state/formats/state_diff.h"
 
 #include <QDialog>
 #include <QString>

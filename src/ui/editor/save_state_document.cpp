@@ -3,11 +3,11 @@
 
 #include "save_state_document.h"
 
-#include "state/backup_store.h"
+#include "state/store/backup_store.h"
 #include "state/formats/state_decoder.h"
-#include "state/restore_state.h"
-#include "state/save_repair.h"
-#include "state/state_diff.h"
+#include "state/transaction/restore_state.h"
+#include "state/transaction/save_repair.h"
+#include "state/formats/state_diff.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "restore_backup_dialog.h"
-#include "state/load_state.h"
-#include "state/save_state.h"
+#include "state/formats/load_state.h"
+#include "state/transaction/save_state.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

@@ -3,7 +3,7 @@
 
 #include "spell_list_model.h"
 
-#include "state/spell_list.h"
+#include "state/game/spell_list.h"
 
 SpellListModel::SpellListModel(QObject* parent) : QAbstractListModel(parent)
 {

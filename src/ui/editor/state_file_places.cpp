@@ -3,8 +3,8 @@
 
 #include "state_file_places.h"
 
-#include "state/state_finder.h"
-#include "state/state_format.h"
+#include "state/formats/state_finder.h"
+#include "state/formats/state_format.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "termination_signals.h"
 
-#include "state/signal_hold.h"
+#include "state/os/signal_hold.h"
 
 #include <QSocketNotifier>
 

@@ -3,9 +3,9 @@
 
 #include "help_text.h"
 
-#include "state/backup_store.h"
-#include "state/field_description.h"
-#include "state/field_map.h"
+#include "state/store/backup_store.h"
+#include "state/game/field_description.h"
+#include "state/game/field_map.h"
 #include "ui/editor/typing_limits.h"
 
 #include <QStringList>

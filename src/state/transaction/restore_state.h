@@ -10,9 +10,9 @@
 // folder, and only after its checksum has been found to match.
 #pragma once
 
-#include "backup_store.h"
-#include "byte_file.h"
 #include "save_state.h"
+#include "state/os/byte_file.h"
+#include "state/store/backup_store.h"
 
 #include <chrono>
 #include <string>

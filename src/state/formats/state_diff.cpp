@@ -3,8 +3,8 @@
 
 #include "state_diff.h"
 
-#include "formats/state_decoder.h"
 #include "load_state.h"
+#include "state_decoder.h"
 
 namespace quelmar {
 

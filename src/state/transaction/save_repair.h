@@ -15,7 +15,7 @@
 //   is, and the user is told which backup holds it as it was.
 #pragma once
 
-#include "backup_store.h"
+#include "state/store/backup_store.h"
 
 #include <chrono>
 #include <cstdint>

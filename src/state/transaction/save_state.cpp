@@ -3,16 +3,16 @@
 
 #include "save_state.h"
 
-#include "failure_words.h"
-#include "field_description.h"
-#include "load_state.h"
-#include "number_text.h"
-#include "signal_hold.h"
-#include "spell_list.h"
-#include "state_diff.h"
 #include "state_writer.h"
 #include "unlocked_change.h"
 #include "write_journal.h"
+#include "state/formats/load_state.h"
+#include "state/formats/state_diff.h"
+#include "state/game/field_description.h"
+#include "state/game/number_text.h"
+#include "state/game/spell_list.h"
+#include "state/os/failure_words.h"
+#include "state/os/signal_hold.h"
 
 #include <algorithm>
 #include <cmath>

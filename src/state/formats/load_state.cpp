@@ -3,7 +3,7 @@
 
 #include "load_state.h"
 
-#include "formats/state_decoder.h"
+#include "state_decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -14,9 +14,9 @@
 // backup back when it holds part of the write.
 #pragma once
 
-#include "backup_store.h"
-#include "byte_file.h"
-#include "state_values.h"
+#include "state/game/state_values.h"
+#include "state/os/byte_file.h"
+#include "state/store/backup_store.h"
 
 #include <cstdint>
 #include <optional>
@@ -106,6 +106,10 @@ struct JournalStart {
 /// pruning spares (see BackupFolder::prune).
 [[nodiscard]] std::set<std::string> backupsNeededByRecords(const BackupFolder& folder,
                                                            const std::vector<std::string>& records);
+
+/// Removes all but the `keepCount` newest backups of a save state, sparing
+/// every backup that the record of an interrupted save still needs.
+void pruneBackups(BackupStore& store, const std::string& statePath, std::size_t keepCount = BackupStore::kKept);
 
 /// Whether a record's write is still under way in some program (which holds
 /// the record's lock), as opposed to one that was killed.

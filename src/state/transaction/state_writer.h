@@ -6,8 +6,8 @@
 // (commitWrites) or whole (file_replacement.h).
 #pragma once
 
-#include "byte_file.h"
 #include "save_state.h"
+#include "state/os/byte_file.h"
 
 #include <cstdint>
 #include <span>

@@ -5,9 +5,8 @@
 
 #include "backup_names.h"
 #include "checksum.h"
-#include "load_state.h"
-#include "signal_hold.h"
-#include "write_journal.h"
+#include "state/formats/load_state.h"
+#include "state/os/signal_hold.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -165,17 +164,14 @@ BackupListing BackupStore::list(const std::string& statePath) const
     return {opening.folder->entries(), std::nullopt};
 }
 
-void BackupStore::prune(const std::string& statePath, std::size_t keepCount)
+void BackupStore::prune(const std::string& statePath, std::size_t keepCount,
+                        const BackupFolder::SparedBackups& spared)
 {
     if (m_root.empty())
         return;
     const BackupFolder::Opening opening = openFolder(statePath, FolderCreation::Never, FolderAccess::Write);
-    if (opening.folder) {
-        const BackupFolder& folder = *opening.folder;
-        folder.prune(keepCount, [&](const std::vector<std::string>& records) {
-            return backupsNeededByRecords(folder, records);
-        });
-    }
+    if (opening.folder)
+        opening.folder->prune(keepCount, spared);
 }
 
 OpenedFile BackupStore::open(const BackupEntry& entry) const

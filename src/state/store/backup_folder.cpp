@@ -5,7 +5,7 @@
 
 #include "backup_names.h"
 #include "checksum.h"
-#include "failure_words.h"
+#include "state/os/failure_words.h"
 
 #include <algorithm>
 #include <atomic>
@@ -287,7 +287,7 @@ void BackupFolder::prune(std::size_t keepCount, const SparedBackups& spared) con
     // temporary files alike.
     const std::vector<FolderName> names = namesIn(m_folder.fd());
     const std::vector<std::string> records = startingWith(names, kRecordPrefix);
-    const std::set<std::string> needed = records.empty() || !spared ? std::set<std::string>() : spared(records);
+    const std::set<std::string> needed = records.empty() || !spared ? std::set<std::string>() : spared(*this, records);
     const std::vector<BackupEntry> all = entriesOf(*this, names);
     for (std::size_t i = keepCount; i < all.size(); ++i) {
         if (!needed.contains(all[i].name))

@@ -17,8 +17,8 @@
 
 #include "backup_disk.h"
 #include "backup_folder.h"
-#include "byte_file.h"
-#include "state_values.h"
+#include "state/game/state_values.h"
+#include "state/os/byte_file.h"
 
 #include <chrono>
 #include <cstddef>
@@ -91,10 +91,11 @@ public:
     [[nodiscard]] BackupListing list(const std::string& statePath) const;
 
     /// Removes all but the `keepCount` newest backups of the save state
-    /// (never one that the record of an interrupted save needs), and the
-    /// temporary files of copies that never finished. A backup that cannot
-    /// be removed stays; nothing is reported.
-    void prune(const std::string& statePath, std::size_t keepCount = kKept);
+    /// (never one that `spared` names for the records of interrupted saves),
+    /// and the temporary files of copies that never finished. A backup that
+    /// cannot be removed stays; nothing is reported. The store knows nothing
+    /// of those records: the write transaction above it says what they need.
+    void prune(const std::string& statePath, std::size_t keepCount, const BackupFolder::SparedBackups& spared);
 
     /// A backup's bytes, read whole through its checked folder and checked
     /// against the checksum kept with it: a damaged backup is an error.

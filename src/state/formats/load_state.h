@@ -4,9 +4,9 @@
 // Reading a save state's fields from the game memory of any emulator's file.
 #pragma once
 
-#include "byte_file.h"
 #include "state_format.h"
-#include "state_values.h"
+#include "state/game/state_values.h"
+#include "state/os/byte_file.h"
 
 #include <chrono>
 #include <cstddef>

@@ -3,10 +3,10 @@
 
 #include "save_repair.h"
 
-#include "checksum.h"
-#include "load_state.h"
-#include "signal_hold.h"
 #include "write_journal.h"
+#include "state/formats/load_state.h"
+#include "state/os/signal_hold.h"
+#include "state/store/checksum.h"
 
 #include <algorithm>
 #include <memory>

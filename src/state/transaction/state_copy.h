@@ -4,8 +4,8 @@
 // Copying a whole save state to another file, for Save As.
 #pragma once
 
-#include "backup_store.h"
-#include "state_values.h"
+#include "state/game/state_values.h"
+#include "state/store/backup_store.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 // backup list and the editor's "changed on disk" question all show.
 #pragma once
 
-#include "state_values.h"
+#include "state/game/state_values.h"
 
 #include <cstdint>
 #include <optional>

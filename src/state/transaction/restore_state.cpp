@@ -3,14 +3,14 @@
 
 #include "restore_state.h"
 
-#include "checksum.h"
-#include "failure_words.h"
 #include "file_replacement.h"
-#include "formats/state_decoder.h"
-#include "load_state.h"
-#include "signal_hold.h"
 #include "unlocked_change.h"
 #include "write_journal.h"
+#include "state/formats/load_state.h"
+#include "state/formats/state_decoder.h"
+#include "state/os/failure_words.h"
+#include "state/os/signal_hold.h"
+#include "state/store/checksum.h"
 
 #include <algorithm>
 #include <memory>
@@ -124,7 +124,7 @@ SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& b
         return failedSave({path, notWritten(refusal->reason), FileProblem::BackupFailed});
     if (std::optional<FileError> error = replaceFile(path, kept.bytes))
         return failedSave(std::move(*error));
-    store.prune(path);
+    pruneBackups(store, path);
     return {{}, std::nullopt, std::nullopt, true, unlocked};
 }
 

@@ -3,11 +3,12 @@
 
 #include "state_writer.h"
 
-#include "failure_words.h"
 #include "file_replacement.h"
-#include "formats/state_decoder.h"
-#include "load_state.h"
-#include "state_diff.h"
+#include "write_journal.h"
+#include "state/formats/load_state.h"
+#include "state/formats/state_decoder.h"
+#include "state/formats/state_diff.h"
+#include "state/os/failure_words.h"
 
 #include <algorithm>
 #include <optional>
@@ -77,7 +78,7 @@ SaveResult replaceWithBackup(const std::string& path, std::span<const std::uint8
     if (std::optional<FileError> error = replaceFile(path, newFile))
         return failedSave(std::move(*error));
     if (options.backups)
-        options.backups->prune(path);
+        pruneBackups(*options.backups, path);
     return {{}, std::nullopt, std::nullopt, true};
 }
 

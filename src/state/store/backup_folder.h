@@ -8,8 +8,8 @@
 #pragma once
 
 #include "backup_disk.h"
-#include "byte_file.h"
 #include "store_folder.h"
+#include "state/os/byte_file.h"
 
 #include <chrono>
 #include <functional>
@@ -86,9 +86,10 @@ public:
     /// Removes a name; true when it is gone.
     bool remove(const std::string& name) const;
 
-    /// Which backups the records of saves in progress (given by name) still
-    /// need; only asked when the folder holds any.
-    using SparedBackups = std::function<std::set<std::string>(const std::vector<std::string>& records)>;
+    /// Which backups the records of saves in progress (given by name, in the
+    /// given folder) still need; only asked when the folder holds any.
+    using SparedBackups =
+        std::function<std::set<std::string>(const BackupFolder& folder, const std::vector<std::string>& records)>;
 
     /// Removes all but the `keepCount` newest backups, except those `spared`
     /// names, and the temporary files of copies that never finished.

@@ -23,10 +23,10 @@
 // changed.
 #pragma once
 
-#include "backup_store.h"
-#include "byte_file.h"
-#include "field_map.h"
-#include "state_values.h"
+#include "state/game/field_map.h"
+#include "state/game/state_values.h"
+#include "state/os/byte_file.h"
+#include "state/store/backup_store.h"
 
 #include <array>
 #include <chrono>

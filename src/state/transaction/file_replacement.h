@@ -6,7 +6,7 @@
 // Save As puts another file in the place of the one chosen.
 #pragma once
 
-#include "state_values.h"
+#include "state/game/state_values.h"
 
 #include <cstdint>
 #include <optional>

@@ -11,8 +11,8 @@
 // sync compares the file at the path with the one it wrote.
 #pragma once
 
-#include "byte_file.h"
-#include "state_values.h"
+#include "state/game/state_values.h"
+#include "state/os/byte_file.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 
 #include "store_folder.h"
 
-#include "failure_words.h"
+#include "state/os/failure_words.h"
 
 #include <array>
 #include <cerrno>

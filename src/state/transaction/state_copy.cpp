@@ -3,13 +3,14 @@
 
 #include "state_copy.h"
 
-#include "backup_disk.h"
-#include "byte_file.h"
-#include "failure_words.h"
 #include "file_replacement.h"
-#include "load_state.h"
 #include "save_state.h"
-#include "signal_hold.h"
+#include "write_journal.h"
+#include "state/formats/load_state.h"
+#include "state/os/byte_file.h"
+#include "state/os/failure_words.h"
+#include "state/os/signal_hold.h"
+#include "state/store/backup_disk.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -96,7 +97,7 @@ std::optional<FileError> replaceWithCopy(ByteFile& target, const std::string& to
             replaceFile(to, bytes, "Save As replaces the file as a whole, so only its owner can write over it"))
         return error;
     if (backups)
-        backups->prune(to);
+        pruneBackups(*backups, to);
     return std::nullopt;
 }
 

@@ -3,9 +3,9 @@
 
 #include "write_journal.h"
 
-#include "checksum.h"
-#include "failure_words.h"
-#include "load_state.h"
+#include "state/formats/load_state.h"
+#include "state/os/failure_words.h"
+#include "state/store/checksum.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -175,9 +175,7 @@ void WriteJournal::finish()
 {
     removeRecord();
     const BackupFolder& folder = m_folder;
-    folder.prune(BackupStore::kKept, [&](const std::vector<std::string>& records) {
-        return backupsNeededByRecords(folder, records);
-    });
+    folder.prune(BackupStore::kKept, backupsNeededByRecords);
 }
 
 void WriteJournal::cancel()
@@ -260,6 +258,13 @@ std::set<std::string> backupsNeededByRecords(const BackupFolder& folder, const s
         }
     }
     return needed;
+}
+
+void pruneBackups(BackupStore& store, const std::string& statePath, std::size_t keepCount)
+{
+    // The records name their backups, and each lives in the folder it
+    // spares: they are read from the very folder being pruned.
+    store.prune(statePath, keepCount, backupsNeededByRecords);
 }
 
 bool recordIsLive(const BackupFolder& folder, const std::string& recordName)

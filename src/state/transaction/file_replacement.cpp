@@ -3,9 +3,9 @@
 
 #include "file_replacement.h"
 
-#include "backup_disk.h"
-#include "failure_words.h"
-#include "signal_hold.h"
+#include "state/os/failure_words.h"
+#include "state/os/signal_hold.h"
+#include "state/store/backup_disk.h"
 
 #include <cerrno>
 #include <climits>
