@@ -31,10 +31,22 @@ inline constexpr const char* kMednafen = QUELMAR_MEDNAFEN;
 /// The front end the tests drive the cores with (tests/emulators/libretro_run.cpp).
 inline constexpr const char* kLibretroRun = QUELMAR_LIBRETRO_RUN;
 inline constexpr const char* kStateTool = QUELMAR_STATE_TOOL;
-/// The Snes9x core the build fetched from npm (fetch_snes9x_core.sh), and the
-/// node script that runs it (snes9x_run.cjs).
-inline constexpr const char* kSnes9xCore = QUELMAR_SNES9X_CORE_DIR;
-inline constexpr const char* kSnes9xRun = QUELMAR_SNES9X_RUN;
+
+/// A core of the project's shared set (shared/emulators/libretro beside the
+/// clone), built from the emulators' public sources for the cores Debian
+/// lacks, such as Snes9x's.
+[[nodiscard]] inline std::string sharedLibretroCore(const std::string& name)
+{
+    return std::string(QUELMAR_SHARED_EMULATORS) + "/libretro/" + name + "_libretro.so";
+}
+
+/// Empty when the shared core exists; otherwise the reason to skip.
+[[nodiscard]] inline std::string missingSharedCore(const std::string& path)
+{
+    if (std::filesystem::exists(path))
+        return {};
+    return path + " is not there: the emulator tests need the shared emulator cores beside the project";
+}
 
 /// The program `name` as the shell finds it on PATH, or `name` when it is not there.
 [[nodiscard]] inline std::string onPath(const std::string& name)
