@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -40,12 +41,16 @@ struct BsnesRow {
     bool echo;              ///< the ROM copies $1DC3 and $4C01 to $0200 and $0201
     Container container;
     const char* format;     ///< as show prints it
+    const char* ppu;        ///< the core's bsnes_ppu_fast option: ON, its default, or OFF
 };
 
 const BsnesRow kRows[] = {
-    {"core_data", "rom_echo.sfc", 0, true, Container::Bare, "retroarch+bsnes"},
-    {"retroarch", "rom_echo.sfc", 0, true, Container::RetroArch, "retroarch+bsnes"},
-    {"core_data_sram8k", "rom_sram8k.sfc", 8192, false, Container::Bare, "retroarch+bsnes"},
+    {"core_data", "rom_echo.sfc", 0, true, Container::Bare, "retroarch+bsnes", "ON"},
+    {"retroarch", "rom_echo.sfc", 0, true, Container::RetroArch, "retroarch+bsnes", "ON"},
+    {"core_data_sram8k", "rom_sram8k.sfc", 8192, false, Container::Bare, "retroarch+bsnes", "ON"},
+    // The accurate PPU keeps more state after the game memory: another length.
+    {"core_data_accurate_ppu", "rom_echo.sfc", 0, true, Container::Bare, "retroarch+bsnes", "OFF"},
+    {"core_data_accurate_ppu_sram8k", "rom_sram8k.sfc", 8192, false, Container::Bare, "retroarch+bsnes", "OFF"},
 };
 
 void appendLe32(Bytes& out, std::uint32_t value)
@@ -83,7 +88,8 @@ protected:
 
     ProcessResult frontEnd(const std::string& what, std::vector<std::string> options)
     {
-        std::vector<std::string> argv = {kLibretroRun, m_core, m_rom};
+        std::vector<std::string> argv = {kLibretroRun, m_core, m_rom,
+                                         std::string("--core-option=bsnes_ppu_fast:") + GetParam().ppu};
         argv.insert(argv.end(), options.begin(), options.end());
         ProcessResult run = runProcess(argv, m_folder.file(what), kFrontEndTimeout);
         EXPECT_FALSE(run.timedOut) << "libretro-run " << what << " did not finish in time";
@@ -111,6 +117,9 @@ TEST_P(Bsnes115, LoadsWhatQuelmarStateWrites)
     const ProcessResult make = frontEnd("make", {"--frames=30", "--save=" + made});
     ASSERT_EQ(make.exitStatus, 0) << make.err;
     const Bytes blob = readBytes(made);
+    constexpr std::size_t kFastPpuFlag = 0x219;
+    ASSERT_GT(blob.size(), kFastPpuFlag);
+    ASSERT_EQ(blob[kFastPpuFlag], std::string_view(row.ppu) == "ON" ? 1 : 0) << "the core did not take the PPU option";
     const Bytes before = wramOf(blob);
     ASSERT_EQ(patternProblems(before), "") << "the ROM did not run as it should, or its memory is elsewhere";
 
