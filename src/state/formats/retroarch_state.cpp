@@ -4,6 +4,7 @@
 #include "retroarch_state.h"
 
 #include "bsnes_mercury_blob.h"
+#include "bsnes_serializer.h"
 #include "byte_order.h"
 #include "snes9x_freeze.h"
 #include "unrecognised_file.h"
@@ -77,10 +78,10 @@ Located locateInCoreData(std::span<const std::uint8_t> bytes, std::string_view p
     if (isSnes9xFreeze(bytes))
         return locateInSnes9xFreeze(bytes, std::string(prefix) + "snes9x");
     if (isBsnesSerializerData(bytes))
-        return locateInBsnesMercuryBlob(bytes, prefix);
+        return locateInBsnesSerializerData(bytes, prefix);
     if (std::optional<std::string> refusal = snes9x2005Refusal(bytes))
         return refused(std::move(*refusal));
-    return refused("a RetroArch state from a core this editor does not know; supported: snes9x, "
+    return refused("a RetroArch state from a core this editor does not know; supported: snes9x, bsnes, "
                    "bsnes-mercury-accuracy, bsnes-mercury-balanced and bsnes-mercury-performance");
 }
 

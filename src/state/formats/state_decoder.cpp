@@ -4,6 +4,7 @@
 #include "state_decoder.h"
 
 #include "bsnes_mercury_blob.h"
+#include "bsnes_serializer.h"
 #include "foreign_signatures.h"
 #include "gzip_member.h"
 #include "load_state.h"
@@ -49,9 +50,10 @@ Located locateUncompressed(std::span<const std::uint8_t> bytes)
         return locateInSnes9xFreeze(bytes, "snes9x");
     if (isMednafenState(bytes))
         return locateInMednafenState(bytes);
-    // Bare core data: what RetroArch wrote before its container.
+    // Bare core data (what RetroArch wrote before its container), or ares's
+    // state, which is its serializer's data as it is.
     if (isBsnesSerializerData(bytes))
-        return locateInBsnesMercuryBlob(bytes, "retroarch+");
+        return locateInBsnesSerializerData(bytes, "retroarch+");
     if (std::optional<std::string> foreign = foreignFormat(bytes))
         return refused(std::move(*foreign));
     return refused(unrecognisedRefusal(bytes));
