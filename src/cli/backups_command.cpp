@@ -48,7 +48,7 @@ ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const 
     if (!read.ok())
         return {entry, {}, read.error->reason};
     const DecodeResult decoded = decodeState(read.bytes);
-    if (!decoded.ok() && isZsnesLike(std::span(read.bytes).first(std::min(read.bytes.size(), kSignatureLength)))) {
+    if (!decoded.ok() && isZsnesState(std::span(read.bytes).first(std::min(read.bytes.size(), kSignatureLength)))) {
         return {entry, {}, "it is " + std::to_string(read.bytes.size()) +
                                " bytes long, too short for a save state"};
     }

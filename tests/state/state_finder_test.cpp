@@ -158,7 +158,7 @@ TEST(FindStates, ListsTheStatesInTheFoldersAndTwoBelowNewestFirstWithTheirFormat
                          "states/snes9x/Quelmar/Other.state.auto retroarch+snes9x",
                      }));
     ASSERT_EQ(found.size(), 5u);
-    EXPECT_NE(found[3].problem.find("too short"), std::string::npos) << found[3].problem;
+    EXPECT_NE(found[3].problem.find("no save-state signature"), std::string::npos) << found[3].problem;
     EXPECT_EQ(found[0].modified, std::chrono::system_clock::from_time_t(4000));
 }
 
