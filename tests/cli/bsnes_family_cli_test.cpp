@@ -82,3 +82,33 @@ TEST(BsnesFamilyFind, ListsAnAresStateBesideItsRom)
 }
 
 } // namespace
+
+namespace {
+
+// A save keeps a backup of the whole file; restore puts it back byte for byte.
+TEST(BsnesFamilyBackups, SetBackupsAndRestoreOnAnAresStateAndBsnesRzip)
+{
+    if (sharedStatesMissing())
+        GTEST_SKIP() << "the shared states are not beside the project";
+    for (const char* file : {kAres, "bsnes/ra114_bsnes115_rom_echo.rzip.state"}) {
+        SCOPED_TRACE(file);
+        const ScratchDir dir;
+        const quelmar::test::ScopedVariable dataHome("XDG_DATA_HOME", dir.file("data"));
+        const std::string path = dir.file("slot");
+        const Bytes original = readBytes(sharedPath(file));
+        writeBytes(path, original);
+
+        const ToolRun set = runTool({"set", path, "char1.level=99", "gold=5", "--fill-items"}, dir.path());
+        ASSERT_EQ(set.exitStatus, 0) << set.err;
+        EXPECT_NE(readBytes(path), original);
+        const ToolRun backups = runTool({"backups", path}, dir.path());
+        EXPECT_EQ(backups.exitStatus, 0) << backups.err;
+        EXPECT_NE(backups.out.find(" -> 99"), std::string::npos) << backups.out;
+
+        const ToolRun restored = runTool({"restore", path}, dir.path());
+        EXPECT_EQ(restored.exitStatus, 0) << restored.err;
+        EXPECT_EQ(readBytes(path), original);
+    }
+}
+
+} // namespace
