@@ -11,13 +11,16 @@
 // set's README gives (0x284 plus the cartridge RAM), not by quelmar-state.
 #include "cross_check.h"
 #include "emulator_paths.h"
+#include "retroarch_session.h"
 #include "row_names.h"
+#include "state/formats/state_decoder.h"
 #include "test_rom.h"
 #include "wram_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -162,6 +165,103 @@ TEST_P(Bsnes115, LoadsWhatQuelmarStateWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Bsnes115, testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// RetroArch itself with this core (Debian's RetroArch knows it by its .info
+// file): its own state files, plain and rzip, edited by quelmar-state and
+// loaded by RetroArch. It answers nothing to LOAD_STATE and the core shows
+// no memory, so the test waits until RetroArch has read the file, then saves
+// again until the echo of the edited $4C01 shows in the new state.
+
+namespace {
+
+constexpr std::size_t kRetroArchWramAt = 16 + kWramAt; // "RASTATE", version, "MEM " and its length first
+
+// The game memory of a state RetroArch wrote, plain or rzip; empty when it is
+// not whole or not what this test expects.
+Bytes retroArchWram(const Bytes& file)
+{
+    const quelmar::DecodeResult decoded = quelmar::decodeState(file);
+    if (!decoded.ok() || decoded.state->bytes.size() < kRetroArchWramAt + kWramSize)
+        return {};
+    const auto begin = decoded.state->bytes.begin() + static_cast<std::ptrdiff_t>(kRetroArchWramAt);
+    return {begin, begin + static_cast<std::ptrdiff_t>(kWramSize)};
+}
+
+struct RetroArchRow {
+    const char* name;
+    bool compressed;
+    const char* format;
+};
+
+const RetroArchRow kRetroArchRows[] = {
+    {"plain", false, "retroarch+bsnes"},
+    {"compressed", true, "retroarch+bsnes (rzip)"},
+};
+
+class Bsnes115InRetroArch : public testing::TestWithParam<RetroArchRow> {};
+
+TEST_P(Bsnes115InRetroArch, LoadsWhatQuelmarStateWrites)
+{
+    const RetroArchRow& row = GetParam();
+    TempFolder folder;
+    const std::string core = sharedLibretroCore("bsnes");
+    for (const std::string& why : {missing(kRetroArch, "retroarch"), missingSharedCore(core),
+                                   missingSharedCore(sharedRom("rom_echo.sfc"))}) {
+        if (!why.empty())
+            GTEST_SKIP() << why;
+    }
+    // The ROM's name is the session's own, as RetroArch's status names it.
+    const std::string rom = folder.file("echo-" + folder.tag() + ".sfc");
+    writeBytes(rom, readBytes(sharedRom("rom_echo.sfc")));
+    const std::string sessionFolder = folder.file("retroarch");
+    std::filesystem::create_directory(sessionFolder);
+    RetroArchSession session(sessionFolder, RetroArchSession::Options{core, rom, row.compressed});
+    session.waitUntilPlaying();
+
+    const Bytes before = retroArchWram(session.saveState());
+    ASSERT_EQ(patternProblems(before), "") << "the ROM did not run as it should, or its memory is elsewhere";
+    const std::string slot = session.slotPath();
+    ASSERT_NO_FATAL_FAILURE(expectShownFieldsMatchWram(showFields(slot, folder.file("show")), row.format, before));
+    std::vector<std::string> set = {kStateTool, "set", slot};
+    for (const WramEdit& edit : crossTestEdits())
+        set.emplace_back(edit.assignment);
+    set.insert(set.end(), {"--fill-items", "--no-backup"});
+    const ProcessResult edited = runProcess(set, folder.file("set"), kToolTimeout);
+    ASSERT_EQ(edited.exitStatus, 0) << edited.err;
+
+    session.loadState();
+    // RetroArch logs the file's length once it has read it; the slot may be
+    // written again from then on.
+    ASSERT_TRUE(waitUntil([&] { return session.logTail().find("Loading state") != std::string::npos; },
+                          std::chrono::seconds(20)))
+        << session.logTail();
+    Bytes after;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            after = retroArchWram(session.saveState());
+            return after.size() == kWramSize && after[0x201] == kItemQuantity;
+        },
+        std::chrono::seconds(20)))
+        << "the core's program never saw the edited $4C01\n" << session.logTail();
+    session.quit();
+
+    Bytes expected = withCrossTestEdits(before);
+    for (int item = 0; item < kItemCount; ++item) {
+        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
+        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
+    }
+    expected[0x200] = expected[0x1DC3];
+    expected[0x201] = expected[0x4C01];
+    const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
+    EXPECT_TRUE(wrong.empty()) << "work RAM after the load differs from the edited state's at " << wrong.size()
+                               << " bytes (expected -> seen): " << describeDifferences(expected, after, wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, Bsnes115InRetroArch, testing::ValuesIn(kRetroArchRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

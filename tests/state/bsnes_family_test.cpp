@@ -153,11 +153,14 @@ TEST(BsnesFamilyContainers, AnEditInRetroArchsContainerLeavesTheSameCoreDataAsAB
 // ---------------------------------------------------------------------------
 // Limits and damage, on blobs built from the real ones.
 
-enum class Family : std::uint8_t { Bsnes, Ares };
+enum class Family : std::uint8_t { Bsnes, Ares, Mercury };
 
 constexpr std::int64_t kBsnesFastLength = 282231;
 constexpr std::int64_t kBsnesAccurateLength = 287612;
 constexpr std::int64_t kAresLength = 265948;
+constexpr std::int64_t kMercuryPerformanceLength = 320941;
+constexpr std::int64_t kMercuryMemoryAt = 600 + 10315;
+constexpr const char* kMercuryCoreData = "retroarch/bsnes-mercury-performance_rom.core-data.state";
 // The size field as the sample has it (ares has none).
 constexpr std::int64_t kKeepSizeField = std::numeric_limits<std::int64_t>::min();
 
@@ -212,6 +215,17 @@ const LimitRow kLimitRows[] = {
     {"ares_other_ppu", Family::Ares, kAresLength, {0x215, "\x00"sv}, kKeepSizeField, -1, "other PPU setting"},
     {"ares_unsynchronized", Family::Ares, kAresLength, {4, "\x00"sv}, kKeepSizeField, -1, "unsynchronized"},
     {"ares_header_cut_short", Family::Ares, 0x215, kNoPatch, kKeepSizeField, -1, "cut short inside its header"},
+    // bsnes-mercury (the performance core's bare data): the same cartridge RAM sizes.
+    {"mercury_smallest_ram", Family::Mercury, kMercuryPerformanceLength + 1024, kNoPatch, kKeepSizeField,
+     kMercuryMemoryAt + 1024, ""},
+    {"mercury_ram_under_smallest", Family::Mercury, kMercuryPerformanceLength + 512, kNoPatch, kKeepSizeField, -1,
+     "fits no cartridge's RAM"},
+    {"mercury_largest_ram", Family::Mercury, kMercuryPerformanceLength + 128 * 1024, kNoPatch, kKeepSizeField,
+     kMercuryMemoryAt + 128 * 1024, ""},
+    {"mercury_ram_past_largest", Family::Mercury, kMercuryPerformanceLength + 256 * 1024, kNoPatch, kKeepSizeField,
+     -1, "fits no cartridge's RAM"},
+    {"mercury_other_version", Family::Mercury, kMercuryPerformanceLength, {4, "\x1C"sv}, kKeepSizeField, -1,
+     "a bsnes state of serializer version 28; this editor knows bsnes-mercury's version 27"},
     // Version fields of other generations, named rather than read as these.
     {"bsnes_version_before_107", Family::Bsnes, 600, {4, "106\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv},
      kKeepSizeField, -1, "serializer version 106, an older layout"},
@@ -237,7 +251,8 @@ class BsnesFamilyLimits : public testing::TestWithParam<LimitRow> {};
 TEST_P(BsnesFamilyLimits, FindTheGameMemoryOrSayWhy)
 {
     const LimitRow& row = GetParam();
-    const Bytes sample = sampleOrSkip(row.family == Family::Bsnes ? kBsnesBare : kAres);
+    const Bytes sample = row.family == Family::Mercury ? test::realState(kMercuryCoreData)
+                                                       : sampleOrSkip(row.family == Family::Bsnes ? kBsnesBare : kAres);
     if (sample.empty())
         GTEST_SKIP() << "the shared states are not beside the project";
     const DecodeResult decoded = decodeState(builtBlob(row, sample));

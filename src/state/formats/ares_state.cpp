@@ -19,9 +19,10 @@ constexpr std::size_t kPpuFlagAt = 0x215;
 constexpr std::size_t kHeaderLength = 0x216;
 constexpr std::int64_t kGameMemoryAt = 0x28B; // plus the cartridge RAM
 
-// The length of a state of a cartridge without RAM or coprocessor, as ares
-// 126 (Debian 12) wrote it with its default PPU; cartridge RAM adds its own
-// size. Only that PPU setting's length is known.
+// The length of a state of a cartridge without RAM or coprocessor, measured
+// on one that ares 126 (Debian 12) wrote; cartridge RAM adds its own size.
+// The other PPU setting keeps another amount of state after the game
+// memory, and its length was not measured, so only this flag is known.
 constexpr std::uint8_t kKnownPpuFlag = 1;
 constexpr std::int64_t kFixedLength = 265948;
 
