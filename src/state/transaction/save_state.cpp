@@ -12,6 +12,7 @@
 #include "state/game/number_text.h"
 #include "state/game/spell_list.h"
 #include "state/os/failure_words.h"
+#include "state/os/file_place.h"
 #include "state/os/signal_hold.h"
 
 #include <algorithm>
@@ -120,11 +121,11 @@ struct Region {
 };
 
 // What the record of the save says it will write.
-IntendedWrite intendedWrite(const std::vector<Region>& regions)
+IntendedWrite intendedWrite(const std::vector<ChangedRun>& runs)
 {
     IntendedWrite intended;
-    for (const Region& region : regions)
-        intended.spans.push_back({region.offset, region.bytes});
+    for (const ChangedRun& run : runs)
+        intended.spans.push_back({run.offset, run.bytes});
     return intended;
 }
 
@@ -154,16 +155,62 @@ void layOver(std::vector<Region>& regions, const std::vector<ByteWrite>& writes)
     }
 }
 
-// Whether every region reads back as it was before the save.
-bool readsBackAsBefore(ByteFile& file, const std::vector<Region>& regions)
+// The bytes the regions change, as runs of neighbours: only these are
+// written, never a byte the file already holds, which an emulator may have
+// rewritten since it was read.
+std::vector<ChangedRun> changedRuns(const std::vector<Region>& regions)
+{
+    std::vector<ChangedRun> runs;
+    for (const Region& region : regions) {
+        for (std::size_t i = 0; i < region.bytes.size();) {
+            if (region.bytes[i] == region.old[i]) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < region.bytes.size() && region.bytes[end] != region.old[end])
+                ++end;
+            runs.push_back({region.offset + static_cast<std::int64_t>(i),
+                            {region.old.begin() + static_cast<std::ptrdiff_t>(i),
+                             region.old.begin() + static_cast<std::ptrdiff_t>(end)},
+                            {region.bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                             region.bytes.begin() + static_cast<std::ptrdiff_t>(end)}});
+            i = end;
+        }
+    }
+    return runs;
+}
+
+// Whether every run reads back as it was before the save.
+bool readsBackAsBefore(ByteFile& file, const std::vector<ChangedRun>& runs)
 {
     std::vector<std::uint8_t> now;
-    for (const Region& region : regions) {
-        now.resize(region.old.size());
-        if (!file.readAt(region.offset, now) || now != region.old)
+    for (const ChangedRun& run : runs) {
+        now.resize(run.old.size());
+        if (!file.readAt(run.offset, now) || now != run.old)
             return false;
     }
     return true;
+}
+
+// After another program wrote the file around this save's runs: puts the
+// old bytes back where a run still holds all of this save's, since the
+// other program's save had them there unless it changed them itself.
+ValuesInFile takeOutRuns(ByteFile& file, const std::vector<ChangedRun>& runs)
+{
+    std::vector<std::uint8_t> now;
+    bool failed = false;
+    for (const ChangedRun& run : runs) {
+        now.resize(run.bytes.size());
+        if (!file.readAt(run.offset, now)) {
+            failed = true;
+            continue;
+        }
+        if (now == run.bytes && !file.writeAt(run.offset, run.old))
+            failed = true;
+    }
+    failed = !file.sync() || failed;
+    return failed ? ValuesInFile::Left : ValuesInFile::TakenOut;
 }
 
 // The size checks a save makes under its lock: the file must still be a
@@ -195,7 +242,7 @@ std::optional<FileError> checkSize(std::int64_t size, std::int64_t required, con
 
 // After a failed write: puts back what the file held, then says exactly what
 // the file holds now.
-FileError undoFailedWrite(ByteFile& file, const std::vector<Region>& regions, std::size_t failed,
+FileError undoFailedWrite(ByteFile& file, const std::vector<ChangedRun>& regions, std::size_t failed,
                           const std::string& path, const std::string& reason)
 {
     // The failed write may have landed in part, so it is undone too.
@@ -346,24 +393,40 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     if (std::ranges::none_of(regions, &Region::changes))
         return {{}, std::nullopt, std::nullopt, false, unlocked};
 
+    const std::vector<ChangedRun> runs = changedRuns(regions);
+    // Every other byte of the file as it is under the lock: an emulator
+    // that takes no lock may rewrite the file in place at any moment, and
+    // this is how the save notices.
+    const FileAroundRuns underLock = readAroundRuns(file, size, runs);
+    if (!underLock.error.empty())
+        return failedSave({path, notWritten(underLock.error)});
+
     // From the backup's first byte to the last sync: a signal in between
-    // would leave a temporary copy behind, or a region written and the next not.
+    // would leave a temporary copy behind, or a run written and the next not.
     const SignalHold hold;
-    JournalStart started = options.backups ? beginWrite(*options.backups, file, path, intendedWrite(regions))
+    JournalStart started = options.backups ? beginWrite(*options.backups, file, path, intendedWrite(runs))
                                            : JournalStart{};
     if (started.error)
         return failedSave({path, notWritten(started.error->reason), started.error->problem});
     WriteJournal* journal = started.journal ? &*started.journal : nullptr;
 
-    for (std::size_t done = 0; done < regions.size(); ++done) {
-        const Region& region = regions[done];
-        if (std::optional<FileError> cut = checkBeforeWrite(file, path, size, region.end(), done > 0)) {
+    // Keeping the backup took a while: just before the first write, the
+    // file must still be the one read.
+    const FileAroundRuns beforeWrite = readAroundRuns(file, size, runs);
+    if (beforeWrite.error.empty() && (beforeWrite.outside != underLock.outside || !beforeWrite.runsOld)) {
+        if (journal)
+            journal->cancel();
+        return failedSave({path, savedMeanwhileReason()});
+    }
+    for (std::size_t done = 0; done < runs.size(); ++done) {
+        const ChangedRun& run = runs[done];
+        if (std::optional<FileError> cut = checkBeforeWrite(file, path, size, run.end(), done > 0)) {
             if (journal)
                 journal->cancel(); // another program's file now; nothing to put back
             return failedSave(std::move(*cut));
         }
-        if (!file.writeAt(region.offset, region.bytes)) {
-            FileError error = undoFailedWrite(file, regions, done, path, file.lastError());
+        if (!file.writeAt(run.offset, run.bytes)) {
+            FileError error = undoFailedWrite(file, runs, done, path, file.lastError());
             // Left as it was: nothing to put right at the next open.
             if (journal && error.fileUnchanged)
                 journal->cancel();
@@ -374,6 +437,16 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     // the file holds the whole save.
     if (!file.sync())
         return failedSave({path, diskMessage(file.lastError()), FileProblem::Other, false});
+    // Once more after the sync: every byte the save did not mean to change
+    // as it was under the lock, and every byte it did as it meant. Else an
+    // emulator wrote the file meanwhile, and a success would be a lie.
+    const FileAroundRuns afterSync = readAroundRuns(file, size, runs);
+    if (afterSync.error.empty() && (afterSync.outside != underLock.outside || !afterSync.runsNew)) {
+        if (journal)
+            journal->cancel(); // the emulator's save now: no backup goes back over it
+        const ValuesInFile values = afterSync.someRunNew ? takeOutRuns(file, runs) : ValuesInFile::None;
+        return failedSave({path, savedMeanwhileReason(values), FileProblem::Other, values != ValuesInFile::Left});
+    }
     if (journal)
         journal->finish();
     if (std::optional<FileError> changed = checkStillInPlace(file, path, size))
@@ -418,16 +491,24 @@ constexpr int kLockAttempts = 5;
 template <typename Write>
 SaveResult writeLocked(const std::string& path, const SaveOptions& options, Write write)
 {
+    // The path is resolved once and the file opened through its folder:
+    // every later step goes through these two, never the path again, so a
+    // name turned into a symbolic link meanwhile leads nowhere else.
+    PlacedFile opened = openPlacedFile(path, OpenMode::ReadWrite);
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+        if (attempt > 0) {
+            OpenedFile again = openByteFileIn(opened.place->folderFd(), opened.place->name(), OpenMode::ReadWrite);
+            opened.file = std::move(again.file);
+            opened.error = std::move(again.error);
+        }
         if (!opened.file)
             return failedSave({path, notWritten(opened.error)});
         bool unlocked = false;
         if (std::optional<FileError> refusal = lockForWriting(*opened.file, path, options.lockWait, unlocked))
             return failedSave(std::move(*refusal));
-        if (!opened.file->isNamedBy(path))
+        if (!opened.place->holds(*opened.file))
             continue;
-        SaveResult result = write(*opened.file);
+        SaveResult result = write(*opened.place, *opened.file);
         result.unlocked = result.unlocked || unlocked;
         return closeAfter(*opened.file, std::move(result), path);
     }
@@ -449,7 +530,9 @@ SaveResult saveState(const std::string& path, const SaveRequest& request, const 
     if (!plan.ok())
         return {plan.refusals, std::nullopt, std::nullopt, false};
     return writeLocked(path, options,
-                       [&](ByteFile& file) { return writeIntoLockedState(file, path, plan.writes, options); });
+                       [&](const FilePlace& place, ByteFile& file) {
+                           return writeIntoLockedState(place, file, path, plan.writes, options);
+                       });
 }
 
 bool planChangesBytes(const SavePlan& plan, std::span<const ByteSpan> bytesRead)
