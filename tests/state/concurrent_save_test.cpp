@@ -126,6 +126,7 @@ int stepsOf(const std::function<void()>& run)
 struct ActedAt {
     bool afterSwap = false;        ///< the save's new file had taken the name
     bool justBeforeAWrite = false; ///< the step was a write into the file itself
+    bool afterAWrite = false;      ///< the save had written into the file itself
 };
 
 template <typename Run>
@@ -134,19 +135,19 @@ auto withActAt(int step, const std::function<void()>& act, Run run, ActedAt* act
 {
     int seen = 0;
     bool swapped = false;
+    bool written = false;
     const FileStepWatch watch([&](const FileStepEvent& event) {
+        const bool intoTheFile = event.step == FileStep::Write && !path.empty() && event.inode == inodeOf(path);
         if (++seen == step) {
             if (acted) {
                 acted->afterSwap = swapped;
-                acted->justBeforeAWrite = event.step == FileStep::Write && !path.empty() &&
-                                          event.inode == static_cast<std::uint64_t>(fs::status(path).type() ==
-                                                                                        fs::file_type::regular
-                                                                                    ? inodeOf(path)
-                                                                                    : 0);
+                acted->afterAWrite = written;
+                acted->justBeforeAWrite = intoTheFile;
             }
             act();
         }
         swapped = swapped || event.step == FileStep::Exchange;
+        written = written || intoTheFile;
     });
     return run();
 }
@@ -219,6 +220,11 @@ TEST_P(EmulatorSaving, AtEveryStepOfASaveItsSaveIsKeptWithOrWithoutTheEdit)
             EXPECT_EQ(now, emulators) << result.error->reason;
             EXPECT_NE(result.error->reason.find("(an emulator saving its slot, perhaps)"), std::string::npos)
                 << result.error->reason;
+            // Before the save wrote a byte into the file, it writes none.
+            if (!acted.afterAWrite && !acted.justBeforeAWrite) {
+                EXPECT_NE(result.error->reason.find("nothing of it was touched"), std::string::npos)
+                    << result.error->reason;
+            }
         }
     }
     EXPECT_GT(succeeded, 0) << "an emulator that saved before the save read the file gets the edit";
