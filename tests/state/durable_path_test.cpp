@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +171,47 @@ TEST(DurablePath, ACompressedSaveSyncsTheNewFileBeforeTheSwapAndTheFolderAfter)
     const std::size_t removed = steps.first([](const FileStepEvent& e) { return e.step == FileStep::Remove; }, swapped);
     ASSERT_NE(removed, Steps::kNone) << "the old file is left under its temporary name";
     EXPECT_NE(steps.first(is(FileStep::Sync, folder), removed), Steps::kNone) << "the folder is not synced after the swap";
+}
+
+// A compressed save killed at any step leaves the file old or new, and
+// whatever hidden copy it left beside it goes at the next open.
+TEST(DurablePath, ACompressedSaveKilledAtAnyStepLeavesNoHiddenCopyAfterTheNextOpen)
+{
+    const Bytes rzip = test::realState("retroarch/ra114_bsnes-mercury-balanced_rom.rzip.state");
+    SaveRequest request;
+    request.edits = {test::edit("char1.level", "77")};
+    int steps = 0;
+    {
+        Scratch dry;
+        writeBytes(dry.state, rzip);
+        SaveOptions options;
+        options.backups = &dry.store;
+        const FileStepWatch watch([&](const FileStepEvent&) { ++steps; });
+        ASSERT_TRUE(saveState(dry.state, request, options).ok());
+    }
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("killed before step " + std::to_string(step) + " of " + std::to_string(steps));
+        Scratch scratch;
+        writeBytes(scratch.state, rzip);
+        EXPECT_EXIT(
+            {
+                int seen = 0;
+                const FileStepWatch watch([&](const FileStepEvent&) {
+                    if (++seen == step)
+                        std::raise(SIGKILL);
+                });
+                SaveOptions options;
+                options.backups = &scratch.store;
+                (void)saveState(scratch.state, request, options);
+                std::_Exit(99);
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        (void)repairInterruptedSave(scratch.store, scratch.state);
+        for (const auto& entry : fs::directory_iterator(scratch.dir.path("")))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".slot.state.quelmar-")) << entry.path();
+        const Bytes now = readBytes(scratch.state);
+        EXPECT_TRUE(now == rzip || !test::decompressed(now).empty());
+    }
 }
 
 // ---------------------------------------------------------------------------

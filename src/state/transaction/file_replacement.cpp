@@ -7,12 +7,16 @@
 #include "state/os/failure_words.h"
 #include "state/os/file_steps.h"
 #include "state/os/signal_hold.h"
+#include "state/store/checksum.h"
 #include "state/store/store_folder.h"
+#include "state/formats/state_decoder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +54,10 @@ public:
         }
         if (m_error != 0)
             m_name.clear();
+        // Held while it lives: a copy whose lock is free was left by a kill
+        // (see removeLeftoverCopies).
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX | LOCK_NB);
     }
     ~TemporaryFile()
     {
@@ -67,15 +75,8 @@ public:
     /// Keeps the name: it no longer holds a file of ours to remove.
     void release() { m_name.clear(); }
 
-    // 0 or the errno value of what failed.
-    int syncAndClose()
-    {
-        if (const int error = m_disk.sync(m_fd))
-            return error;
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
+    // 0 or the errno value of what failed. The file stays open, and locked.
+    int sync() { return m_disk.sync(m_fd); }
 
 private:
     const FilePlace& m_place;
@@ -154,7 +155,7 @@ std::optional<FileError> replaceFile(const ReplacedFile& old, const std::string&
     struct stat newInfo {};
     ::fstat(file.fd(), &newInfo);
     const std::optional<FileIdentity> newIdentity = identityOf(newInfo);
-    if (const int error = file.syncAndClose())
+    if (const int error = file.sync())
         return notWritten(path, "cannot write the new file to the disk: " + systemMessage(error));
 
     int error = disk.exchange(place.folderFd(), file.name(), place.name());
@@ -200,6 +201,75 @@ std::optional<FileError> replaceFile(const ReplacedFile& old, const std::string&
                          FileProblem::Other, false};
     }
     return std::nullopt;
+}
+
+void removeLeftoverCopies(const BackupStore& store, const std::string& statePath)
+{
+    if (store.root().empty())
+        return;
+    PlacedFile state = openPlacedFile(statePath, OpenMode::ReadOnly);
+    if (!state.place)
+        return;
+    const FilePlace& place = *state.place;
+    const BackupListing listing = store.list(statePath);
+    if (!listing.ok() || listing.entries.empty())
+        return;
+    const auto isBackup = [&](const std::vector<std::uint8_t>& bytes, bool newestOnly) {
+        const std::uint64_t sum = checksumOf(bytes);
+        for (std::size_t i = 0; i < (newestOnly ? 1 : listing.entries.size()); ++i) {
+            if (listing.entries[i].checksum == sum)
+                return true;
+        }
+        return false;
+    };
+    const auto readSmall = [](int fd, std::vector<std::uint8_t>& bytes) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || info.st_size > static_cast<off_t>(kMaxDecodedSize))
+            return false;
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        return ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    };
+    std::vector<std::uint8_t> named;
+    named.resize(static_cast<std::size_t>(state.file->size()));
+    const bool namedIsNewestBackup = state.file->size() <= static_cast<std::int64_t>(kMaxDecodedSize) &&
+                                     state.file->readAt(0, named) && isBackup(named, true);
+
+    const int listFd = ::openat(place.folderFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!folder) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    const std::string prefix = temporaryNameFor(place.name(), "");
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+            names.push_back(name);
+    }
+    ::closedir(folder);
+    for (const std::string& name : names) {
+        const int fd = ::openat(place.folderFd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        std::vector<std::uint8_t> bytes;
+        // Only a regular file of the user's whose save is over (its lock is
+        // free), and only when it holds nothing that exists nowhere else:
+        // the file the save swapped out, kept as a backup; or a new file
+        // that never took the name, beside the very file the newest backup
+        // holds. Anything else (an emulator's save caught in the middle of
+        // a swap undone) stays.
+        const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && readSmall(fd, bytes);
+        if (ours && (isBackup(bytes, false) || namedIsNewestBackup)) {
+            const std::optional<FileIdentity> now = place.identityOf(name);
+            if (now && now->inode == static_cast<std::uint64_t>(info.st_ino))
+                ::unlinkat(place.folderFd(), name.c_str(), 0);
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace quelmar

@@ -10,6 +10,7 @@
 #include "state/os/byte_file.h"
 #include "state/os/file_place.h"
 #include "state/store/backup_disk.h"
+#include "state/store/backup_store.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,15 @@ struct ReplacedFile {
 [[nodiscard]] std::optional<FileError>
 replaceFile(const ReplacedFile& old, const std::string& path, std::span<const std::uint8_t> bytes, BackupDisk& disk,
             std::string_view whyOwner = "a compressed save state is replaced as a whole, so only its owner can save it");
+
+/// Removes the hidden copies (".NAME.quelmar-XXXXXX") that a compressed
+/// save or restore killed before it finished left beside the save state at
+/// `statePath`: each only when its save is over (its lock is free), it is a
+/// regular file of the user's, and it holds nothing that exists nowhere
+/// else: the file the save swapped out, which a backup holds, or a new file
+/// that never took the name, beside the very file the newest backup holds.
+/// Anything else (an emulator's save caught in a swap being undone) stays.
+void removeLeftoverCopies(const BackupStore& store, const std::string& statePath);
 
 /// The temporary name replaceFile gives the new file of `name`, with
 /// `suffix` for its six random letters; a name left by a kill starts the same.
