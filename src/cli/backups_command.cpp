@@ -42,20 +42,22 @@ std::string changesText(const ListedBackup& backup)
     return text;
 }
 
+// Reads no more of a backup than a load of the state would: its checksum
+// in pieces, then the fields (a ZSNES state) or the whole of a container,
+// which is never larger than a few MiB. Memory does not grow with the file.
 ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const StateValues& now)
 {
-    const BackupBytes read = store.read(entry);
-    if (!read.ok())
-        return {entry, {}, read.error->reason};
-    const DecodeResult decoded = decodeState(read.bytes);
-    if (!decoded.ok() && isZsnesState(std::span(read.bytes).first(std::min(read.bytes.size(), kSignatureLength)))) {
-        return {entry, {}, "it is " + std::to_string(read.bytes.size()) +
-                               " bytes long, too short for a save state"};
-    }
-    if (!decoded.ok())
-        return {entry, {}, decoded.refusal};
-    const std::optional<StateValues> values = valuesOfGameMemory(decoded.state->memory());
-    return {entry, changedFields(*values, now), {}};
+    OpenedFile opened = store.openChecked(entry);
+    if (!opened.file)
+        return {entry, {}, opened.error};
+    ByteFile& backup = *opened.file;
+    const LoadResult loaded = loadState(backup, entry.path);
+    if (loaded.ok())
+        return {entry, changedFields(loaded.values, now), {}};
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(backup.size(), kSignatureLength)));
+    if (backup.size() < kLastLoadedPosition && backup.readAt(0, head) && isZsnesState(head))
+        return {entry, {}, "it is " + std::to_string(backup.size()) + " bytes long, too short for a save state"};
+    return {entry, {}, loaded.error->reason};
 }
 
 } // namespace

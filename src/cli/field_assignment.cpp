@@ -56,8 +56,10 @@ std::optional<FieldEdit> numberEdit(const Field& field, const std::string& value
                 " to " + std::to_string(range.high);
         return std::nullopt;
     }
+    // The core's own conversion decides, as it will in the save: the
+    // command line refuses exactly what the core would, never less.
     FieldEdit edit{&field, std::to_string(*number), std::nullopt};
-    if (*number < range.low || *number > range.high) {
+    if (!convertFieldText(edit).ok()) {
         error = field.name + ": " + outOfRangeText(value, static_cast<double>(*number), range);
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include "file_messages.h"
 #include "usage_text.h"
 
+#include <cassert>
 #include <ostream>
 
 namespace quelmar::cli {
@@ -48,10 +49,9 @@ ExitStatus runSet(const CommandLine& command, std::ostream& err)
         options.backups = &*store;
     }
     const SaveResult saved = saveState(command.path, *built.request, options);
-    for (const std::string& refusal : saved.refusals)
-        err << kProgramName << ": " << refusal << "\n";
-    if (!saved.refusals.empty())
-        return ExitStatus::UsageError;
+    // Every value went through the core's conversion when the command line
+    // was read (field_assignment.cpp), so the save refuses none of them.
+    assert(saved.refusals.empty());
     warnIfUnlocked(saved, command.path, err);
     if (saved.error) {
         reportFileError(*saved.error, err);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -239,6 +240,33 @@ TEST(BackupsListing, ABackupTooShortToReadIsListedAndFailsTheRun)
     EXPECT_NE(json.out.find("    \"path\": \"" + broken + "\",\n    \"error\": \"" + problem + "\"\n  }\n]\n"),
               std::string::npos)
         << json.out;
+}
+
+// Listing reads each backup's checksum in pieces and then only what a load
+// reads: memory does not grow with the file, which whole would take 48 MiB
+// (and twice that once decoded).
+TEST(BackupsListing, NeedsMemoryForAFewPiecesWhateverTheFilesLength)
+{
+    const Scratch scratch;
+    {
+        // Written in pieces: the test itself holds no copy that the tool,
+        // started from it, could be measured with.
+        std::ofstream out(scratch.state(), std::ios::binary);
+        const Bytes sample = quelmar::fixture::sampleStateBytes();
+        out.write(reinterpret_cast<const char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
+        const std::vector<char> piece(1 << 20, 0x5A);
+        for (std::size_t written = sample.size(); written < (std::size_t{48} << 20); written += piece.size())
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    }
+    const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
+    ASSERT_EQ(runTool({"set", scratch.state(), "char1.level=5"}, scratch.path()).exitStatus, 0);
+    ASSERT_EQ(runTool({"set", scratch.state(), "char1.level=6"}, scratch.path()).exitStatus, 0);
+
+    const ToolRun listed = runTool({"backups", scratch.state()}, scratch.path());
+
+    EXPECT_EQ(listed.exitStatus, 0) << listed.err;
+    EXPECT_NE(listed.out.find("char1.level 5 -> 6"), std::string::npos) << listed.out;
+    EXPECT_LT(listed.peakKib, 24 * 1024) << "the listing held " << listed.peakKib << " KiB at once";
 }
 
 // ---------------------------------------------------------------------------

@@ -96,11 +96,12 @@ INSTANTIATE_TEST_SUITE_P(Cli, ShownName, testing::ValuesIn(kNameCases),
 
 // Two names that differ only in bytes that are not UTF-8 print as two keys,
 // each written so that the bytes can be had back; a name that is UTF-8
-// stays as it is.
+// stays as it is, but for the control characters in it.
 TEST(JsonNames, StayValidAndTellEveryNameApart)
 {
     const ScratchDir dir;
-    const std::string names[] = {"\xFE.zst", "\xFF.zst", "\xC3\xA9t\xC3\xA9.zst"};
+    // DEL and a C1 control (NEL) are UTF-8 but would reach a terminal raw.
+    const std::string names[] = {"\xFE.zst", "\xFF.zst", "\xC3\xA9t\xC3\xA9.zst", "d\x7F.zst", "e\xC2\x85.zst"};
     std::vector<std::string> args = {"show", "--json"};
     for (const std::string& name : names) {
         writeSampleState(dir.file(name));
@@ -112,6 +113,10 @@ TEST(JsonNames, StayValidAndTellEveryNameApart)
     EXPECT_NE(run.out.find(start + "\\udcfe.zst\": {"), std::string::npos) << run.out.substr(0, 200);
     EXPECT_NE(run.out.find(start + "\\udcff.zst\": {"), std::string::npos);
     EXPECT_NE(run.out.find(start + "\xC3\xA9t\xC3\xA9.zst\": {"), std::string::npos);
+    EXPECT_NE(run.out.find(start + "d\\u007f.zst\": {"), std::string::npos);
+    EXPECT_NE(run.out.find(start + "e\\u0085.zst\": {"), std::string::npos);
+    EXPECT_EQ(run.out.find("\x7F"), std::string::npos);
+    EXPECT_EQ(run.out.find("\xC2\x85"), std::string::npos);
     EXPECT_EQ(run.out.find("\xFE"), std::string::npos);
     EXPECT_EQ(run.out.find("\xFF"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -96,11 +97,13 @@ Started startTool(const std::vector<std::string>& args, const std::string& stdou
 ToolRun finish(const Started& started)
 {
     int status = 0;
-    while (waitpid(started.pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(started.pid, &status, 0, &usage) < 0) {
         if (errno != EINTR)
             throw std::runtime_error("waiting for quelmar-state failed");
     }
     ToolRun run;
+    run.peakKib = usage.ru_maxrss;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = started.captured ? fileText(started.stdoutPath) : std::string();
     run.err = fileText(started.stderrPath);

@@ -44,6 +44,8 @@ struct ToolRun {
     int exitStatus = -1; ///< -1 when the process did not exit normally
     std::string out;
     std::string err;
+    /// The most memory the run held at once (its peak resident size), in KiB.
+    long peakKib = 0;
 };
 
 /// Runs the built quelmar-state with `args`. Its output goes to files in

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quelmar {
 namespace {
 
@@ -48,22 +50,30 @@ struct Region {
 };
 constexpr Region kRegions[] = {{10709, 11188}, {22547, 23057}};
 
-TEST(SaveFault, EachRegionIsWrittenWithOneWriteAndSynced)
+// Only the bytes that change are written, never a byte the file already
+// holds: an emulator that rewrote the file in place since it was read
+// would otherwise get bytes of the older file back over its own.
+TEST(SaveFault, WritesOnlyTheBytesThatChangeAndSyncsOnce)
 {
     const SavePlan plan = planSave(fullSave());
     ASSERT_GE(plan.writes.size(), 60U) << "54 typed fields, 2 experience fields, 3 kill markers, the item storage";
-    test::MemoryFile memory(sampleStateBytes());
+    const std::vector<std::uint8_t> before = sampleStateBytes();
+    test::MemoryFile memory(before);
     FailingWrites file(memory, {});
     ASSERT_FALSE(applyWrites(file, writesInFile(plan.writes, kZsnesWramOffset), "memory").has_value());
 
-    ASSERT_EQ(file.writes().size(), 2U);
-    for (std::size_t region = 0; region < 2; ++region) {
-        EXPECT_EQ(file.writes()[region].offset, kRegions[region].offset);
-        EXPECT_EQ(file.writes()[region].end(), kRegions[region].end);
+    ASSERT_FALSE(file.writes().empty());
+    for (const ByteSpan& written : file.writes()) {
+        EXPECT_TRUE(std::ranges::any_of(kRegions, [&](const Region& region) {
+            return written.offset >= region.offset && written.end() <= region.end;
+        })) << "a write at " << written.offset << " lies outside the save's regions";
+        for (std::size_t i = 0; i < written.bytes.size(); ++i) {
+            EXPECT_NE(written.bytes[i], before[static_cast<std::size_t>(written.offset) + i])
+                << "position " << written.offset + static_cast<std::int64_t>(i) + 1 << " is written unchanged";
+        }
     }
     EXPECT_EQ(file.syncCount(), 1);
-    // Bytes between the fields are written back as they were.
-    std::vector<std::uint8_t> expected = sampleStateBytes();
+    std::vector<std::uint8_t> expected = before;
     for (const ByteWrite& write : writesInFile(plan.writes, kZsnesWramOffset))
         std::copy(write.bytes.begin(), write.bytes.end(), expected.begin() + write.offset);
     const std::vector<int> wrong = test::differingPositions(memory.bytes(), expected);

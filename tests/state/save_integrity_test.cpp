@@ -375,7 +375,8 @@ TEST_P(MeddlingTest, IsReportedAsAFailureAndNeverGrowsTheFile)
         result = commitWrites(file, writesInFile(planSave(everything("6")).writes, kZsnesWramOffset), path);
     }
     ASSERT_TRUE(result.error.has_value()) << "reported as saved";
-    EXPECT_FALSE(result.error->fileUnchanged);
+    // A file renamed over the name was never opened: it is as its program wrote it.
+    EXPECT_EQ(result.error->fileUnchanged, row.meddling == Meddling::Replaced);
     EXPECT_NE(result.error->reason.find(row.mention), std::string::npos) << result.error->reason;
     EXPECT_NE(result.error->reason.find("another program, which took no lock,"), std::string::npos);
     if (row.meddling == Meddling::CutShort) {

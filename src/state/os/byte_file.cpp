@@ -4,8 +4,10 @@
 #include "byte_file.h"
 
 #include "failure_words.h"
+#include "file_steps.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,6 +34,7 @@ public:
 
     bool readAt(std::int64_t offset, std::span<std::uint8_t> out) override
     {
+        noteFileStep(FileStep::Read, m_fd);
         std::size_t done = 0;
         while (done < out.size()) {
             const ssize_t n = ::pread(m_fd, out.data() + done, out.size() - done,
@@ -52,6 +55,7 @@ public:
     {
         // A regular file takes the whole span in one call; the loop only
         // matters when the disk fills up half-way.
+        noteFileStep(FileStep::Write, m_fd);
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
@@ -71,6 +75,7 @@ public:
 
     LockOutcome lock(LockKind kind, std::chrono::milliseconds wait) override
     {
+        noteFileStep(FileStep::Lock, m_fd);
         const LockOutcome outcome = lockDescriptor(m_fd, kind, wait, m_error);
         if (outcome != LockOutcome::Locked && outcome != LockOutcome::NotSupported)
             return outcome;
@@ -90,12 +95,12 @@ public:
             m_error = systemMessage(errno);
             return std::nullopt;
         }
-        return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                            static_cast<std::int64_t>(info.st_size)};
+        return identityOf(info);
     }
 
     bool sync() override
     {
+        noteFileStep(FileStep::Sync, m_fd);
         if (::fdatasync(m_fd) == 0)
             return true;
         m_error = systemMessage(errno);
@@ -108,6 +113,22 @@ public:
         struct stat named {};
         return ::fstat(m_fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
                opened.st_ino == named.st_ino;
+    }
+
+    std::string systemPath() const override
+    {
+        // Linux names an open file in /proc by what it is, not by the name
+        // it was opened under. A file removed since has no name to give.
+        struct stat info {};
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || info.st_nlink == 0)
+            return {};
+        const std::string link = "/proc/self/fd/" + std::to_string(m_fd);
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size() || target[0] != '/')
+            return {};
+        target.resize(static_cast<std::size_t>(length));
+        return target;
     }
 
     bool close() override
@@ -227,6 +248,29 @@ OpenedFile openByteFile(const std::string& path, OpenMode mode)
     if (fd < 0)
         return {nullptr, systemMessage(errno)};
     return adoptDescriptor(fd);
+}
+
+OpenedFile openByteFileIn(int folderFd, const std::string& name, OpenMode mode)
+{
+    const int flags =
+        (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    int fd = -1;
+    do {
+        fd = ::openat(folderFd, name.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return {nullptr, "it has been turned into a symbolic link"};
+        return {nullptr, systemMessage(errno)};
+    }
+    return adoptDescriptor(fd);
+}
+
+FileIdentity identityOf(const struct stat& info)
+{
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
 }
 
 OpenedFile adoptDescriptor(int fd)

@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 
+struct stat;
+
 namespace quelmar {
 
 enum class LockKind : std::uint8_t {
@@ -38,6 +40,9 @@ struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
+    /// When its contents or attributes last changed (ctime, in nanoseconds):
+    /// a rewrite in place that keeps the length still moves it.
+    std::int64_t changed = 0;
 };
 
 /// How long a load or a save waits for another program's lock: long enough
@@ -84,6 +89,12 @@ public:
         (void)path;
         return true;
     }
+    /// The absolute path, links resolved, that the system gives for this
+    /// open file now: found through the descriptor, never by looking a name
+    /// up again, so a name turned into a link to another file meanwhile
+    /// cannot redirect it. Empty for files in memory, when the system cannot
+    /// tell, or when the file has no name any more.
+    [[nodiscard]] virtual std::string systemPath() const { return {}; }
 };
 
 enum class OpenMode : std::uint8_t { ReadOnly, ReadWrite };
@@ -102,6 +113,19 @@ struct OpenedFile {
 
 /// Opens an existing regular file; never creates one.
 [[nodiscard]] OpenedFile openByteFile(const std::string& path, OpenMode mode);
+
+/// Opens the existing regular file `name` of the open folder `folderFd`
+/// without following a symbolic link; never creates one.
+[[nodiscard]] OpenedFile openByteFileIn(int folderFd, const std::string& name, OpenMode mode);
+
+/// The same identity as FileIdentity holds, from a stat result.
+[[nodiscard]] FileIdentity identityOf(const struct stat& info);
+
+/// Whether two identities name the same file (device and inode).
+[[nodiscard]] inline bool sameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode;
+}
 
 /// Takes over a descriptor already opened (and checked) elsewhere, such as a
 /// backup opened through its folder; it must name a regular file.

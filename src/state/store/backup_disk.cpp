@@ -3,6 +3,8 @@
 
 #include "backup_disk.h"
 
+#include "state/os/file_steps.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -19,11 +21,13 @@ class SystemBackupDisk final : public BackupDisk {
 public:
     int makeFolder(int parentFd, const std::string& name) override
     {
+        noteFileStep(FileStep::MakeFolder, parentFd, name);
         return ::mkdirat(parentFd, name.c_str(), S_IRWXU) == 0 ? 0 : errno;
     }
 
     int createNew(int folderFd, const std::string& name, int& fd) override
     {
+        noteFileStep(FileStep::Create, folderFd, name);
         do {
             fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           S_IRUSR | S_IWUSR);
@@ -33,6 +37,7 @@ public:
 
     int write(int fd, std::span<const std::uint8_t> bytes, std::size_t& written) override
     {
+        noteFileStep(FileStep::Write, fd);
         ssize_t n = -1;
         do {
             n = ::write(fd, bytes.data(), bytes.size());
@@ -41,10 +46,15 @@ public:
         return n < 0 ? errno : 0;
     }
 
-    int sync(int fd) override { return ::fsync(fd) == 0 ? 0 : errno; }
+    int sync(int fd) override
+    {
+        noteFileStep(FileStep::Sync, fd);
+        return ::fsync(fd) == 0 ? 0 : errno;
+    }
 
     int renameNoReplace(int folderFd, const std::string& from, const std::string& to) override
     {
+        noteFileStep(FileStep::Rename, folderFd, to);
         if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
             return 0;
         if (errno != EINVAL && errno != ENOSYS)
@@ -60,6 +70,18 @@ public:
 };
 
 } // namespace
+
+int BackupDisk::exchange(int folderFd, const std::string& a, const std::string& b)
+{
+    noteFileStep(FileStep::Exchange, folderFd, b);
+    return ::renameat2(folderFd, a.c_str(), folderFd, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+int BackupDisk::removeName(int folderFd, const std::string& name)
+{
+    noteFileStep(FileStep::Remove, folderFd, name);
+    return ::unlinkat(folderFd, name.c_str(), 0) == 0 ? 0 : errno;
+}
 
 BackupDisk& systemBackupDisk()
 {

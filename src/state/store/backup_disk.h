@@ -38,6 +38,12 @@ public:
     /// Gives `from` the name `to`, both inside the open folder `folderFd`;
     /// EEXIST when `to` already exists, which is never replaced.
     virtual int renameNoReplace(int folderFd, const std::string& from, const std::string& to) = 0;
+    /// Swaps the files two names of the open folder `folderFd` hold, in one
+    /// step (renameat2 with RENAME_EXCHANGE); EINVAL where the file system
+    /// cannot.
+    virtual int exchange(int folderFd, const std::string& a, const std::string& b);
+    /// Removes the name `name` from the open folder `folderFd`.
+    virtual int removeName(int folderFd, const std::string& name);
 };
 
 /// The real system.

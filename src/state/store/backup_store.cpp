@@ -8,6 +8,7 @@
 #include "state/formats/load_state.h"
 #include "state/os/signal_hold.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -106,9 +107,16 @@ std::string BackupStore::folderFor(const std::string& statePath) const
 
 FileError BackupStore::keepFailure(const std::string& statePath, const std::string& problem) const
 {
+    return keepFailure(statePath, ResolvedPath{resolvedStatePath(statePath)}, problem);
+}
+
+FileError BackupStore::keepFailure(const std::string& statePath, const ResolvedPath& resolved,
+                                   const std::string& problem) const
+{
     if (m_root.empty())
         return {statePath, "cannot keep a backup: " + problem, FileProblem::BackupFailed};
-    return {statePath, "cannot keep a backup in " + folderFor(statePath) + ": " + problem, FileProblem::BackupFailed};
+    return {statePath, "cannot keep a backup in " + m_root + "/" + backupFolderName(resolved.path) + ": " + problem,
+            FileProblem::BackupFailed};
 }
 
 std::string BackupStore::damagedReason()
@@ -119,9 +127,15 @@ std::string BackupStore::damagedReason()
 BackupFolder::Opening BackupStore::openFolder(const std::string& statePath, FolderCreation creation,
                                               FolderAccess access) const
 {
+    return openFolder(ResolvedPath{resolvedStatePath(statePath)}, creation, access);
+}
+
+BackupFolder::Opening BackupStore::openFolder(const ResolvedPath& statePath, FolderCreation creation,
+                                              FolderAccess access) const
+{
     if (m_root.empty())
         return {std::nullopt, false, "there is no home folder to keep it in", {}};
-    const std::string resolved = resolvedStatePath(statePath);
+    const std::string& resolved = statePath.path;
     BackupFolder::Opening opening =
         BackupFolder::open(m_root, backupFolderName(resolved), creation, access, *m_disk, kDefaultLockWait);
     if (opening.folder && creation == FolderCreation::AsNeeded)
@@ -138,16 +152,27 @@ std::optional<FileError> BackupStore::keep(const std::string& statePath, std::sp
 
 std::optional<FileError> BackupStore::keep(const std::string& statePath, ByteFile& file)
 {
+    return keep(ResolvedPath{resolvedStatePath(statePath)}, file);
+}
+
+std::optional<FileError> BackupStore::keep(const ResolvedPath& statePath, std::span<const std::uint8_t> wholeFile)
+{
+    MemoryBytes bytes(wholeFile);
+    return keep(statePath, bytes);
+}
+
+std::optional<FileError> BackupStore::keep(const ResolvedPath& statePath, ByteFile& file)
+{
     if (file.size() > kMaxStateSize)
-        return keepFailure(statePath, tooLargeForAStateReason(file.size()));
+        return keepFailure(statePath.path, statePath, tooLargeForAStateReason(file.size()));
     // A signal in the middle would leave a temporary file behind.
     const SignalHold hold;
     BackupFolder::Opening opening = openFolder(statePath, FolderCreation::AsNeeded, FolderAccess::Write);
     if (!opening.folder)
-        return keepFailure(statePath, opening.problem);
+        return keepFailure(statePath.path, statePath, opening.problem);
     BackupEntry kept;
     if (const std::string problem = opening.folder->keep(file, now(), true, kept); !problem.empty())
-        return keepFailure(statePath, problem);
+        return keepFailure(statePath.path, statePath, problem);
     return std::nullopt;
 }
 
@@ -167,6 +192,12 @@ BackupListing BackupStore::list(const std::string& statePath) const
 void BackupStore::prune(const std::string& statePath, std::size_t keepCount,
                         const BackupFolder::SparedBackups& spared)
 {
+    prune(ResolvedPath{resolvedStatePath(statePath)}, keepCount, spared);
+}
+
+void BackupStore::prune(const ResolvedPath& statePath, std::size_t keepCount,
+                        const BackupFolder::SparedBackups& spared)
+{
     if (m_root.empty())
         return;
     const BackupFolder::Opening opening = openFolder(statePath, FolderCreation::Never, FolderAccess::Write);
@@ -183,6 +214,28 @@ OpenedFile BackupStore::open(const BackupEntry& entry) const
     if (!opening.folder)
         return {nullptr, opening.missing ? std::string("No such file or directory") : opening.problem};
     return opening.folder->openFile(entry.name);
+}
+
+OpenedFile BackupStore::openChecked(const BackupEntry& entry) const
+{
+    OpenedFile opened = open(entry);
+    if (!opened.file || !entry.checksum)
+        return opened;
+    ByteFile& file = *opened.file;
+    const std::int64_t size = file.size();
+    const auto pieceSize = static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, BackupFolder::kCopyPiece));
+    std::vector<std::uint8_t> piece(pieceSize);
+    Checksum checksum;
+    for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(pieceSize)) {
+        const std::span<std::uint8_t> bytes =
+            std::span(piece).first(static_cast<std::size_t>(std::min<std::int64_t>(size - offset, pieceSize)));
+        if (!file.readAt(offset, bytes))
+            return {nullptr, file.lastError()};
+        checksum.add(bytes);
+    }
+    if (checksum.value() != *entry.checksum)
+        return {nullptr, damagedReason()};
+    return opened;
 }
 
 BackupBytes BackupStore::read(const BackupEntry& entry) const

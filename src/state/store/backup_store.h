@@ -47,6 +47,14 @@ struct BackupListing {
     [[nodiscard]] bool ok() const { return !error.has_value(); }
 };
 
+/// A save state's path as the store files it: absolute, links resolved,
+/// found once (by resolvedStatePath, or through the open file: see
+/// ByteFile::systemPath) and never resolved again, so that a name turned
+/// into a link meanwhile cannot send a backup to another file's folder.
+struct ResolvedPath {
+    std::string path;
+};
+
 class BackupStore {
 public:
     /// How many backups of one save state a save leaves behind.
@@ -84,6 +92,9 @@ public:
     /// The same, copying the whole of an open file through a buffer of
     /// bounded size (BackupFolder::kCopyPiece), whatever its length.
     [[nodiscard]] std::optional<FileError> keep(const std::string& statePath, ByteFile& file);
+    /// The same for a path resolved already.
+    [[nodiscard]] std::optional<FileError> keep(const ResolvedPath& statePath, ByteFile& file);
+    [[nodiscard]] std::optional<FileError> keep(const ResolvedPath& statePath, std::span<const std::uint8_t> wholeFile);
 
     /// The backups of the save state at `statePath`, newest first. Temporary
     /// files and anything else in the folder are left out; a missing folder
@@ -96,6 +107,7 @@ public:
     /// cannot be removed stays; nothing is reported. The store knows nothing
     /// of those records: the write transaction above it says what they need.
     void prune(const std::string& statePath, std::size_t keepCount, const BackupFolder::SparedBackups& spared);
+    void prune(const ResolvedPath& statePath, std::size_t keepCount, const BackupFolder::SparedBackups& spared);
 
     /// A backup's bytes, read whole through its checked folder and checked
     /// against the checksum kept with it: a damaged backup is an error.
@@ -105,14 +117,25 @@ public:
     /// that reads it in pieces; never through a link.
     [[nodiscard]] OpenedFile open(const BackupEntry& entry) const;
 
+    /// The same, once its bytes, read in pieces of BackupFolder::kCopyPiece,
+    /// have been found to match the checksum kept with it: a damaged backup
+    /// is an error (damagedReason).
+    [[nodiscard]] OpenedFile openChecked(const BackupEntry& entry) const;
+
     /// The folder of `statePath`'s backups, checked (and for writing, locked:
     /// see BackupFolder), made when missing with AsNeeded, together with a
     /// note in it naming the save state.
     [[nodiscard]] BackupFolder::Opening openFolder(const std::string& statePath, FolderCreation creation,
                                                    FolderAccess access) const;
+    /// The same for a path resolved already.
+    [[nodiscard]] BackupFolder::Opening openFolder(const ResolvedPath& statePath, FolderCreation creation,
+                                                   FolderAccess access) const;
 
     /// "cannot keep a backup in FOLDER: PROBLEM", about the save state.
     [[nodiscard]] FileError keepFailure(const std::string& statePath, const std::string& problem) const;
+    /// The same naming the folder of a path resolved already.
+    [[nodiscard]] FileError keepFailure(const std::string& statePath, const ResolvedPath& resolved,
+                                        const std::string& problem) const;
 
     /// The reason given for a backup whose bytes no longer match its checksum.
     [[nodiscard]] static std::string damagedReason();

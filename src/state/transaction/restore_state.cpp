@@ -101,8 +101,15 @@ std::vector<std::uint8_t> headOf(ByteFile& file, std::string& error)
 // whole instead, beside the file and renamed over it, so a kill leaves the
 // old file or the new one and never a mix. What it replaces is kept first.
 SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& backup, const std::string& path,
-                        bool unlocked)
+                        bool unlocked, const FilePlace* givenPlace)
 {
+    PlacedFile opened;
+    if (!givenPlace) {
+        opened = openPlacedFile(path, OpenMode::ReadOnly);
+        if (!opened.place || !opened.place->holds(file))
+            return failedSave({path, savedMeanwhileReason()});
+    }
+    const FilePlace& place = givenPlace ? *givenPlace : *opened.place;
     const std::int64_t size = file.size();
     if (size > static_cast<std::int64_t>(kMaxDecodedSize)) {
         return failedSave({path, notWritten("the file is " + std::to_string(size) +
@@ -110,7 +117,7 @@ SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& b
     }
     BackupBytes kept = store.read(backup); // checks the checksum again
     if (!kept.ok())
-        return failedSave(std::move(*kept.error));
+        return failedSave({kept.error->path, notWritten(kept.error->reason)});
     const DecodeResult decoded = decodeState(kept.bytes);
     if (!decoded.ok())
         return failedSave({path, notWritten("the backup cannot be put back: it is " + decoded.refusal)});
@@ -120,18 +127,20 @@ SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& b
     if (now == kept.bytes)
         return {{}, std::nullopt, std::nullopt, false, unlocked};
     const SignalHold hold;
-    if (std::optional<FileError> refusal = store.keep(path, now))
+    // The backup's folder is chosen by the file that is open and locked.
+    const ResolvedPath storePath = storePathOf(file, path);
+    if (std::optional<FileError> refusal = store.keep(storePath, now))
         return failedSave({path, notWritten(refusal->reason), FileProblem::BackupFailed});
-    if (std::optional<FileError> error = replaceFile(path, kept.bytes))
+    if (std::optional<FileError> error = replaceFile({place, file, now}, path, kept.bytes, store.disk()))
         return failedSave(std::move(*error));
-    pruneBackups(store, path);
+    pruneBackups(store, storePath);
     return {{}, std::nullopt, std::nullopt, true, unlocked};
 }
 
 } // namespace
 
 SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& backup, const std::string& path,
-                         std::chrono::milliseconds lockWait)
+                         std::chrono::milliseconds lockWait, const FilePlace* place)
 {
     OpenedFile opened = store.open(backup);
     if (!opened.file)
@@ -152,6 +161,10 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
     bool unlocked = false;
     if (std::optional<FileError> refusal = lockForWriting(file, path, lockWait, unlocked))
         return failedSave(std::move(*refusal));
+    // An emulator that renamed a new save over the name while the restore
+    // waited for the lock: that save is not written over.
+    if (place && !place->holds(file))
+        return failedSave({path, savedMeanwhileReason()});
     std::string fileHeadError;
     std::string backupHeadError;
     const std::vector<std::uint8_t> fileHead = headOf(file, fileHeadError);
@@ -161,7 +174,7 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
     if (!backupHeadError.empty())
         return failedSave({backup.path, notWritten(backupHeadError)});
     if (isCompressed(fileHead) || isCompressed(backupHead))
-        return replaceWhole(file, store, backup, path, unlocked);
+        return replaceWhole(file, store, backup, path, unlocked, place);
     if (file.size() != size) {
         return failedSave({path, notWritten("the file is " + std::to_string(file.size()) + " bytes long, the backup " +
                                         std::to_string(size) + "; only a file of the same length is restored")});
@@ -181,12 +194,23 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
     for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(pieces.pieceSize)) {
         const std::span<std::uint8_t> piece = pieces.at(pieces.first, offset);
         const std::int64_t end = offset + static_cast<std::int64_t>(piece.size());
+        if (!source.readAt(offset, piece))
+            return failedSave(undo(file, journal, path, "the backup could not be read: " + source.lastError()));
+        if (offset == 0) {
+            // Keeping the backup took a while: an emulator that saved the
+            // slot in place meanwhile is not written over. Checked last
+            // thing before the first write.
+            const FileAroundRuns beforeWrite = readAroundRuns(file, size, {});
+            if (beforeWrite.error.empty() && journal.before().checksum &&
+                beforeWrite.outside != *journal.before().checksum) {
+                journal.cancel();
+                return failedSave({path, savedMeanwhileReason()});
+            }
+        }
         if (std::optional<FileError> cut = checkBeforeWrite(file, path, size, end, offset > 0)) {
             journal.cancel();
             return failedSave(std::move(*cut));
         }
-        if (!source.readAt(offset, piece))
-            return failedSave(undo(file, journal, path, "the backup could not be read: " + source.lastError()));
         written.add(piece);
         if (!file.writeAt(offset, piece))
             return failedSave(undo(file, journal, path, file.lastError()));
@@ -199,6 +223,16 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
         return failedSave({path, file.lastError() + "; the restore was written but may not have reached the disk",
                        FileProblem::Other, false});
     }
+    // Every byte as the backup has it, or another program wrote the file
+    // while it was restored, and a success would be a lie.
+    const FileAroundRuns afterSync = readAroundRuns(file, size, {});
+    if (afterSync.error.empty() && afterSync.outside != written.value()) {
+        journal.cancel();
+        return failedSave({path, "another program, which took no lock, wrote the file while it was restored, so it "
+                                 "may hold a mix of that program's bytes and the backup's; look at the file (" +
+                                 journal.before().path + " holds it as it was before the restore)",
+                           FileProblem::Other, false});
+    }
     journal.finish();
     if (std::optional<FileError> changed = checkStillInPlace(file, path, size))
         return failedSave(std::move(*changed));
@@ -208,10 +242,10 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
 SaveResult restoreState(const std::string& path, BackupStore& store, const BackupEntry& backup,
                         std::chrono::milliseconds lockWait)
 {
-    OpenedFile opened = openByteFile(path, OpenMode::ReadWrite);
+    PlacedFile opened = openPlacedFile(path, OpenMode::ReadWrite);
     if (!opened.file)
         return failedSave({path, notWritten(opened.error)});
-    SaveResult result = commitRestore(*opened.file, store, backup, path, lockWait);
+    SaveResult result = commitRestore(*opened.file, store, backup, path, lockWait, &*opened.place);
     // A network file system may report a failed write only now.
     if (!opened.file->close() && result.changedBytes) {
         result.error = FileError{path, opened.file->lastError() +

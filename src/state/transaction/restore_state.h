@@ -12,6 +12,7 @@
 
 #include "save_state.h"
 #include "state/os/byte_file.h"
+#include "state/os/file_place.h"
 #include "state/store/backup_store.h"
 
 #include <chrono>
@@ -31,8 +32,12 @@ namespace quelmar {
                                       std::chrono::milliseconds lockWait = kDefaultLockWait);
 
 /// The same through a file already open (tests use this to make a write
-/// fail, or kill the program in the middle of one). Does not close the file.
+/// fail, or kill the program in the middle of one), reached through `place`
+/// when given (a compressed file is replaced through its folder; without a
+/// place, the folder of `path` is opened and must still hold the file).
+/// Does not close the file.
 [[nodiscard]] SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& backup,
-                                       const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait);
+                                       const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait,
+                                       const FilePlace* place = nullptr);
 
 } // namespace quelmar

@@ -177,6 +177,11 @@ struct SaveResult {
 [[nodiscard]] std::optional<FileError> applyWrites(ByteFile& file, const std::vector<ByteWrite>& writes,
                                                    const std::string& path);
 
+/// Closes the file a save wrote through, reporting a failed close after the
+/// save changed bytes (a late write error) as a save that may not have
+/// reached the disk.
+[[nodiscard]] SaveResult closeAfter(ByteFile& file, SaveResult result, const std::string& path);
+
 /// commitWrites, then closes the file: a close that fails after the save
 /// changed bytes (a late write error) is reported as a save that may not have
 /// reached the disk, as saveState and restoreState close theirs.

@@ -83,21 +83,30 @@ Created createCopy(const std::string& to, const std::vector<std::uint8_t>& bytes
 // Replaces the existing file `to` names, open and locked, by the copy,
 // after keeping what it holds. Written beside it and renamed over it, so a
 // kill leaves the old file or the whole copy, never part of each.
-std::optional<FileError> replaceWithCopy(ByteFile& target, const std::string& to,
+std::optional<FileError> replaceWithCopy(const FilePlace& place, ByteFile& target, const std::string& to,
                                          const std::vector<std::uint8_t>& bytes, BackupStore* backups)
 {
     if (holds(target, bytes))
         return std::nullopt;
+    // What it holds now, read under the lock: the replacement checks that
+    // the file it takes out of the name still holds exactly this.
+    if (target.size() > kMaxStateSize)
+        return notWritten(to, tooLargeForAStateReason(target.size()) + "; choose another name");
+    std::vector<std::uint8_t> old(static_cast<std::size_t>(target.size()));
+    if (!target.readAt(0, old))
+        return notWritten(to, target.lastError());
     const SignalHold hold;
+    const ResolvedPath storePath = storePathOf(target, to);
     if (backups && target.size() > 0) {
-        if (std::optional<FileError> refusal = backups->keep(to, target))
+        if (std::optional<FileError> refusal = backups->keep(storePath, old))
             return notWritten(to, refusal->reason, FileProblem::BackupFailed);
     }
     if (std::optional<FileError> error =
-            replaceFile(to, bytes, "Save As replaces the file as a whole, so only its owner can write over it"))
+            replaceFile({place, target, old}, to, bytes, backups ? backups->disk() : systemBackupDisk(),
+                        "Save As replaces the file as a whole, so only its owner can write over it"))
         return error;
     if (backups)
-        pruneBackups(*backups, to);
+        pruneBackups(*backups, storePath);
     return std::nullopt;
 }
 
@@ -132,7 +141,7 @@ std::optional<FileError> copyStateFile(const std::string& from, const std::strin
                 continue;
             return created.error;
         }
-        OpenedFile target = openByteFile(to, OpenMode::ReadWrite);
+        PlacedFile target = openPlacedFile(to, OpenMode::ReadWrite);
         if (!target.file)
             return notWritten(to, target.error);
         // The open file under another name: it holds the copy already.
@@ -141,9 +150,9 @@ std::optional<FileError> copyStateFile(const std::string& from, const std::strin
         bool unlocked = false;
         if (std::optional<FileError> refusal = lockForWriting(*target.file, to, kDefaultLockWait, unlocked))
             return refusal;
-        if (!target.file->isNamedBy(to))
+        if (!target.place->holds(*target.file))
             continue;
-        return replaceWithCopy(*target.file, to, bytes, backups);
+        return replaceWithCopy(*target.place, *target.file, to, bytes, backups);
     }
     return notWritten(to, "another program replaced the file again each time it was looked at");
 }

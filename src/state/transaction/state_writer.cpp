@@ -4,6 +4,7 @@
 #include "state_writer.h"
 
 #include "file_replacement.h"
+#include "unlocked_change.h"
 #include "write_journal.h"
 #include "state/formats/load_state.h"
 #include "state/formats/state_decoder.h"
@@ -26,12 +27,23 @@ struct LockedState {
     std::optional<FileError> error;
 };
 
+// Whether the file is no longer as it was under the lock: an emulator that
+// takes no lock rewrote it in place (its length or change time moved).
+bool rewrittenSince(ByteFile& file, const std::optional<FileIdentity>& underLock)
+{
+    const std::optional<FileIdentity> now = file.identity();
+    return underLock && now && (now->size != underLock->size || now->changed != underLock->changed);
+}
+
 std::optional<FileError> readFirst(ByteFile& file, const std::string& path, std::vector<std::uint8_t>& bytes,
-                                   std::int64_t count)
+                                   std::int64_t count, const std::optional<FileIdentity>& underLock)
 {
     bytes.resize(static_cast<std::size_t>(count));
     if (file.readAt(0, bytes))
         return std::nullopt;
+    // Cut short by an emulator saving meanwhile: that is what to say.
+    if (rewrittenSince(file, underLock))
+        return FileError{path, savedMeanwhileReason()};
     return FileError{path, notWritten(file.lastError())};
 }
 
@@ -39,8 +51,9 @@ LockedState examine(ByteFile& file, const std::string& path)
 {
     LockedState state;
     const std::int64_t size = file.size();
+    const std::optional<FileIdentity> underLock = file.identity();
     std::vector<std::uint8_t> head;
-    if ((state.error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength))))
+    if ((state.error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength), underLock)))
         return state;
     if (isZsnesState(head)) {
         state.zsnes = true;
@@ -51,8 +64,14 @@ LockedState examine(ByteFile& file, const std::string& path)
                                                  " bytes long, more than any save state")};
         return state;
     }
-    if ((state.error = readFirst(file, path, state.whole, size)))
+    if ((state.error = readFirst(file, path, state.whole, size, underLock)))
         return state;
+    // An emulator that rewrote the file in place while it was read leaves
+    // a mix of two saves here: that is what to say, not that it is damaged.
+    if (rewrittenSince(file, underLock)) {
+        state.error = FileError{path, savedMeanwhileReason()};
+        return state;
+    }
     DecodeResult decoded = decodeState(state.whole);
     if (!decoded.ok())
         state.error = FileError{path, notWritten(decoded.refusal)};
@@ -68,22 +87,25 @@ SaveOptions withMemoryAt(const SaveOptions& options, std::int64_t memoryOffset)
 }
 
 // Keeps the backup, replaces the file, and prunes the old backups.
-SaveResult replaceWithBackup(const std::string& path, std::span<const std::uint8_t> oldFile,
-                             std::span<const std::uint8_t> newFile, const SaveOptions& options)
+SaveResult replaceWithBackup(const ReplacedFile& old, const std::string& path, std::span<const std::uint8_t> newFile,
+                             const SaveOptions& options)
 {
+    // The backup's folder is chosen by the file that is open and locked.
+    const ResolvedPath storePath = storePathOf(old.file, path);
     if (options.backups) {
-        if (std::optional<FileError> refusal = options.backups->keep(path, oldFile))
+        if (std::optional<FileError> refusal = options.backups->keep(storePath, old.bytesRead))
             return failedSave({path, notWritten(refusal->reason), FileProblem::BackupFailed});
     }
-    if (std::optional<FileError> error = replaceFile(path, newFile))
+    BackupDisk& disk = options.backups ? options.backups->disk() : systemBackupDisk();
+    if (std::optional<FileError> error = replaceFile(old, path, newFile, disk))
         return failedSave(std::move(*error));
     if (options.backups)
-        pruneBackups(*options.backups, path);
+        pruneBackups(*options.backups, storePath);
     return {{}, std::nullopt, std::nullopt, true};
 }
 
 // Lays the writes over the decoded game memory and writes the file anew.
-SaveResult saveCompressed(const std::string& path, std::span<const std::uint8_t> oldFile, DecodedState state,
+SaveResult saveCompressed(const ReplacedFile& old, const std::string& path, DecodedState state,
                           const std::vector<ByteWrite>& memoryWrites, const SaveOptions& options)
 {
     if (options.expected) {
@@ -103,13 +125,13 @@ SaveResult saveCompressed(const std::string& path, std::span<const std::uint8_t>
     if (!changes)
         return {};
     const std::vector<std::uint8_t> newFile = encodeState(state);
-    return replaceWithBackup(path, oldFile, newFile, options);
+    return replaceWithBackup(old, path, newFile, options);
 }
 
 } // namespace
 
-SaveResult writeIntoLockedState(ByteFile& file, const std::string& path, const std::vector<ByteWrite>& memoryWrites,
-                                const SaveOptions& options)
+SaveResult writeIntoLockedState(const FilePlace& place, ByteFile& file, const std::string& path,
+                                const std::vector<ByteWrite>& memoryWrites, const SaveOptions& options)
 {
     LockedState state = examine(file, path);
     if (state.error)
@@ -121,7 +143,7 @@ SaveResult writeIntoLockedState(ByteFile& file, const std::string& path, const s
     const std::int64_t memoryOffset = state.decoded->memoryOffset;
     if (!state.decoded->format.savedWhole())
         return commitWrites(file, writesInFile(memoryWrites, memoryOffset), path, withMemoryAt(options, memoryOffset));
-    return saveCompressed(path, state.whole, std::move(*state.decoded), memoryWrites, options);
+    return saveCompressed({place, file, state.whole}, path, std::move(*state.decoded), memoryWrites, options);
 }
 
 } // namespace quelmar

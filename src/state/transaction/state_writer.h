@@ -8,6 +8,7 @@
 
 #include "save_state.h"
 #include "state/os/byte_file.h"
+#include "state/os/file_place.h"
 
 #include <cstdint>
 #include <span>
@@ -19,9 +20,10 @@ namespace quelmar {
 /// Finds out what the locked file is and writes game-memory writes into it:
 /// in place where its game memory lies uncompressed at a fixed place, else
 /// by decoding it, laying the writes over its game memory and replacing it
-/// with the same container under the same compression. The caller holds an
-/// exclusive lock and has checked that `path` still names the file.
-[[nodiscard]] SaveResult writeIntoLockedState(ByteFile& file, const std::string& path,
+/// with the same container under the same compression, through `place`, the
+/// folder the file was opened in. The caller holds an exclusive lock and has
+/// checked that the place's name still holds the file.
+[[nodiscard]] SaveResult writeIntoLockedState(const FilePlace& place, ByteFile& file, const std::string& path,
                                               const std::vector<ByteWrite>& memoryWrites, const SaveOptions& options);
 
 } // namespace quelmar

@@ -3,6 +3,11 @@
 
 #include "unlocked_change.h"
 
+#include "state/store/backup_folder.h"
+#include "state/store/checksum.h"
+
+#include <algorithm>
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -23,6 +28,60 @@ FileError changedBehindTheLock(const std::string& path, std::string reason)
 }
 
 } // namespace
+
+FileAroundRuns readAroundRuns(ByteFile& file, std::int64_t size, std::span<const ChangedRun> runs)
+{
+    FileAroundRuns result;
+    Checksum checksum;
+    const auto pieceSize = static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, BackupFolder::kCopyPiece));
+    std::vector<std::uint8_t> piece(pieceSize);
+    std::vector<bool> runNew(runs.size(), true);
+    for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(pieceSize)) {
+        const auto length = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, pieceSize));
+        const std::span<std::uint8_t> bytes = std::span(piece).first(length);
+        if (!file.readAt(offset, bytes)) {
+            result.error = file.lastError();
+            return result;
+        }
+        const std::int64_t pieceEnd = offset + static_cast<std::int64_t>(length);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const ChangedRun& run = runs[r];
+            const std::int64_t from = std::max(run.offset, offset);
+            const std::int64_t to = std::min(run.end(), pieceEnd);
+            for (std::int64_t at = from; at < to; ++at) {
+                std::uint8_t& held = bytes[static_cast<std::size_t>(at - offset)];
+                const auto index = static_cast<std::size_t>(at - run.offset);
+                result.runsOld = result.runsOld && held == run.old[index];
+                if (held != run.bytes[index])
+                    runNew[r] = false;
+                held = run.old[index];
+            }
+        }
+        checksum.add(bytes);
+    }
+    result.outside = checksum.value();
+    result.runsNew = std::ranges::all_of(runNew, [](bool is) { return is; });
+    result.someRunNew = std::ranges::any_of(runNew, [](bool is) { return is; });
+    return result;
+}
+
+std::string savedMeanwhileReason(ValuesInFile valuesInIt)
+{
+    const std::string reason = std::string(kAnother) + "saved the file while this save was being written (an "
+                                                       "emulator saving its slot, perhaps)";
+    switch (valuesInIt) {
+    case ValuesInFile::None:
+        break;
+    case ValuesInFile::TakenOut:
+        return reason + ": its save was kept, and this save's values, written into it in the same instant, were "
+                        "taken out again; open the file again and save once more";
+    case ValuesInFile::Left:
+        return reason + ": the file holds its save with some of this save's values written over it, and taking "
+                        "them out again failed; look at the file before saving again";
+    }
+    return reason + ": its save was kept as it wrote it, and nothing of it was touched; this save's values are not "
+                    "in it: open the file again and save once more";
+}
 
 std::optional<FileError> checkBeforeWrite(ByteFile& file, const std::string& path, std::int64_t sizeUnderLock,
                                           std::int64_t writeEnd, bool written)
@@ -53,10 +112,12 @@ std::optional<FileError> checkStillInPlace(ByteFile& file, const std::string& pa
     }
     if (static_cast<std::uint64_t>(atPath.st_dev) != written->device ||
         static_cast<std::uint64_t>(atPath.st_ino) != written->inode) {
-        return changedBehindTheLock(path, std::string(kAnother) +
-                                              "replaced the file with a new one during this save: the values were "
-                                              "written into the file it replaced, which no longer has this name, "
-                                              "so the file there now does not hold them; save again");
+        // Its file was never opened here: nothing of it was touched.
+        return FileError{path, std::string(kAnother) +
+                                   "replaced the file with a new one during this save (an emulator saving its slot, "
+                                   "perhaps): its save was kept as it wrote it, and nothing of it was touched; this "
+                                   "save's values went into the file it replaced, which no longer has this name: "
+                                   "open the file again and save once more"};
     }
     if (written->size != sizeUnderLock) {
         return changedBehindTheLock(path, std::string(kAnother) + "wrote to the file during this save (its length "

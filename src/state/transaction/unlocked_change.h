@@ -16,9 +16,51 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace quelmar {
+
+/// A run of bytes a save changes in place: what the file held there under
+/// the lock, and what the save puts there. Only these bytes are written, so
+/// an emulator that rewrote the file in place meanwhile never gets bytes of
+/// the older file written back over its own.
+struct ChangedRun {
+    std::int64_t offset = 0;
+    std::vector<std::uint8_t> old;
+    std::vector<std::uint8_t> bytes;
+
+    [[nodiscard]] std::int64_t end() const { return offset + static_cast<std::int64_t>(bytes.size()); }
+};
+
+/// What a file holds around a save's runs, read in bounded pieces.
+struct FileAroundRuns {
+    /// The checksum of the whole file with each run's old bytes in place of
+    /// what it holds there: the same as under the lock unless another
+    /// program changed a byte the save does not mean to change.
+    std::uint64_t outside = 0;
+    bool runsOld = true; ///< every run holds its old bytes
+    bool runsNew = true; ///< every run holds the save's bytes
+    bool someRunNew = false; ///< at least one run holds all of the save's bytes
+    std::string error;   ///< a read failed
+};
+
+/// Reads the first `size` bytes of `file` and compares them with `runs`.
+[[nodiscard]] FileAroundRuns readAroundRuns(ByteFile& file, std::int64_t size, std::span<const ChangedRun> runs);
+
+/// What became of a save's values in a file that another program wrote meanwhile.
+enum class ValuesInFile : std::uint8_t {
+    None,     ///< never written, or written over by the other program
+    TakenOut, ///< written in the same instant, then put back as they were
+    Left,     ///< some are in it, and putting them back failed
+};
+
+/// Why a save failed when another program (an emulator saving its slot)
+/// renamed a new file over the name or rewrote the file after the save read
+/// it: that program's save was kept as it wrote it, and nothing of it was
+/// touched. `valuesInIt` says what became of this save's values.
+[[nodiscard]] std::string savedMeanwhileReason(ValuesInFile valuesInIt = ValuesInFile::None);
 
 /// Before a write that ends at `writeEnd`: refuses it when the file is no
 /// longer `sizeUnderLock` bytes long, so a file cut short is never extended.

@@ -186,12 +186,15 @@ void WriteJournal::cancel()
 JournalStart beginWrite(BackupStore& store, ByteFile& file, const std::string& statePath,
                         const IntendedWrite& intended)
 {
-    BackupFolder::Opening opening = store.openFolder(statePath, FolderCreation::AsNeeded, FolderAccess::Write);
+    // Chosen by the file that is open and locked, not by its name, which
+    // another program may have turned into a link to some other file since.
+    const ResolvedPath storePath = storePathOf(file, statePath);
+    BackupFolder::Opening opening = store.openFolder(storePath, FolderCreation::AsNeeded, FolderAccess::Write);
     if (!opening.folder)
-        return {std::nullopt, store.keepFailure(statePath, opening.problem)};
+        return {std::nullopt, store.keepFailure(statePath, storePath, opening.problem)};
     BackupFolder& folder = *opening.folder;
     const auto failed = [&](const std::string& problem) {
-        return JournalStart{std::nullopt, store.keepFailure(statePath, problem)};
+        return JournalStart{std::nullopt, store.keepFailure(statePath, storePath, problem)};
     };
 
     // A file in memory has no device and inode to record: the backup alone.
@@ -262,9 +265,22 @@ std::set<std::string> backupsNeededByRecords(const BackupFolder& folder, const s
 
 void pruneBackups(BackupStore& store, const std::string& statePath, std::size_t keepCount)
 {
+    pruneBackups(store, ResolvedPath{resolvedStatePath(statePath)}, keepCount);
+}
+
+void pruneBackups(BackupStore& store, const ResolvedPath& statePath, std::size_t keepCount)
+{
     // The records name their backups, and each lives in the folder it
     // spares: they are read from the very folder being pruned.
     store.prune(statePath, keepCount, backupsNeededByRecords);
+}
+
+ResolvedPath storePathOf(ByteFile& file, const std::string& statePath)
+{
+    std::string opened = file.systemPath();
+    if (opened.empty())
+        return {resolvedStatePath(statePath)};
+    return {std::move(opened)};
 }
 
 bool recordIsLive(const BackupFolder& folder, const std::string& recordName)

@@ -110,6 +110,13 @@ struct JournalStart {
 /// Removes all but the `keepCount` newest backups of a save state, sparing
 /// every backup that the record of an interrupted save still needs.
 void pruneBackups(BackupStore& store, const std::string& statePath, std::size_t keepCount = BackupStore::kKept);
+void pruneBackups(BackupStore& store, const ResolvedPath& statePath, std::size_t keepCount = BackupStore::kKept);
+
+/// Where the store files the save state open as `file`: the path the system
+/// gives for the open file itself (so a name turned into a link to another
+/// file after the open cannot choose the folder), else `statePath`
+/// resolved, for a file that lives in memory.
+[[nodiscard]] ResolvedPath storePathOf(ByteFile& file, const std::string& statePath);
 
 /// Whether a record's write is still under way in some program (which holds
 /// the record's lock), as opposed to one that was killed.
