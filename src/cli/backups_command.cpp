@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <ostream>
 
 namespace quelmar::cli {
@@ -32,17 +33,39 @@ std::string changesText(const ListedBackup& backup)
 {
     if (!backup.problem.empty())
         return "cannot be read: " + shownText(backup.problem);
-    if (backup.changes.empty())
+    const std::string others = std::to_string(backup.otherBytes) + (backup.otherBytes == 1 ? " other byte" : " other bytes");
+    if (backup.changes.empty() && backup.otherBytes == 0)
         return "same values as the file";
+    // Experience, kill markers and items are no fields, but a restore puts
+    // them back all the same: "same values" would hide that.
+    if (backup.changes.empty())
+        return "no field differs, but " + others + (backup.otherBytes == 1 ? " does" : " do") +
+               " (experience, kill markers, items or emulator data)";
     std::string text;
     for (std::size_t i = 0; i < backup.changes.size() && i < kChangesPerLine; ++i)
         text += (i == 0 ? "" : ", ") + changeText(backup.changes[i]);
     if (backup.changes.size() > kChangesPerLine)
         text += ", and " + std::to_string(backup.changes.size() - kChangesPerLine) + " more";
+    if (backup.otherBytes > 0)
+        text += "; and " + others;
     return text;
 }
 
-ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const StateValues& now)
+// The file as a decoded state, to count the bytes that differ besides the
+// fields; nothing when it cannot be read whole.
+std::optional<DecodedState> decodedFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(kMaxDecodedSize + 1);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad())
+        return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return decodeState(bytes).state;
+}
+
+ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const StateValues& now,
+                      const std::optional<DecodedState>& nowState)
 {
     const BackupBytes read = store.read(entry);
     if (!read.ok())
@@ -55,7 +78,10 @@ ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const 
     if (!decoded.ok())
         return {entry, {}, decoded.refusal};
     const std::optional<StateValues> values = valuesOfGameMemory(decoded.state->memory());
-    return {entry, changedFields(*values, now), {}};
+    ListedBackup listed{entry, changedFields(*values, now), {}};
+    if (nowState)
+        listed.otherBytes = otherDifferingBytes(*decoded.state, *nowState);
+    return listed;
 }
 
 } // namespace
@@ -140,7 +166,8 @@ std::string backupsAsJson(const std::vector<ListedBackup>& backups)
             text += (c == 0 ? "\n" : ",\n") + std::string("      ") + jsonString(change.field->name) + ": [" +
                     std::to_string(change.from) + ", " + std::to_string(change.to) + "]";
         }
-        text += backup.changes.empty() ? "}\n  }" : "\n    }\n  }";
+        text += backup.changes.empty() ? "}," : "\n    },";
+        text += "\n    \"other_bytes\": " + std::to_string(backup.otherBytes) + "\n  }";
     }
     return text + "\n]\n";
 }
@@ -163,8 +190,9 @@ ExitStatus runBackups(const CommandLine& command, std::ostream& out, std::ostrea
         return ExitStatus::FileError;
     }
     std::vector<ListedBackup> backups;
+    const std::optional<DecodedState> nowState = decodedFile(command.path);
     for (const BackupEntry& entry : listing.entries)
-        backups.push_back(describe(store, entry, loaded.values));
+        backups.push_back(describe(store, entry, loaded.values, nowState));
 
     if (command.json)
         out << backupsAsJson(backups);
