@@ -10,6 +10,7 @@
 #include "state/store/backup_store.h"
 #include "ui/editor/character_page.h"
 #include "ui/editor/save_state_document.h"
+#include "ui/editor/tab_strip.h"
 #include "state/os/signal_hold.h"
 #include "ui/editor/termination_signals.h"
 
@@ -134,9 +135,10 @@ const ModifiedCase kModifiedCases[] = {
     {"spell's own entry typed", Edit::SpellSameEntry, quelmar::fixture::sampleStateBytes, false},
     {"max experience", Edit::MaxExperience, quelmar::fixture::sampleStateBytes, true},
     {"kill enemy 2", Edit::KillEnemy2, quelmar::fixture::sampleStateBytes, true},
-    {"kill enemy 2 already killed", Edit::KillEnemy2, withEnemyTwoKilled, false},
+    // A ticked request is an unsaved change even where the file holds its bytes.
+    {"kill enemy 2 already killed", Edit::KillEnemy2, withEnemyTwoKilled, true},
     {"item storage", Edit::ItemStorage, quelmar::fixture::sampleStateBytes, true},
-    {"item storage already full", Edit::ItemStorage, withItemStorageFilled, false},
+    {"item storage already full", Edit::ItemStorage, withItemStorageFilled, true},
 };
 
 void apply(EditorWindow* window, Edit edit)
@@ -239,8 +241,8 @@ private slots:
             QTest::newRow(kModifiedCases[i].name) << static_cast<int>(i);
     }
 
-    // Modified exactly when a save now would change the file; a successful
-    // save clears the mark and says so in the title.
+    // Modified exactly when a save now would change the file or a request
+    // is ticked; a successful save clears the mark and says so in the title.
     void modifiedFollowsWhatASaveWouldChange()
     {
         QFETCH(int, row);
@@ -588,6 +590,54 @@ private slots:
         QVERIFY(!backups.empty());
         QVERIFY2(store.read(backups.front()).bytes == withBytesAt(quelmar::fixture::sampleStateBytes(), 10710, {replaced}),
                  "the newest backup is not the file the restore replaced");
+    }
+
+    // The list marks the backup that holds the file as it was first opened
+    // in this window, counts the bytes it differs in besides the shown
+    // values (here the item storage a save filled), and has the newest
+    // backup chosen, Restore ready.
+    void restoreListMarksTheFirstOpenedFile()
+    {
+        QVERIFY(m_window->openFile(m_sample));
+        setFieldText(m_window.get(), QStringLiteral("txtLevel_0"), QStringLiteral("43"));
+        m_window->tabStrip()->setSelectedTab(3);
+        QTest::mouseClick(control<QPushButton>(m_window.get(), QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(m_window->saveFile());
+        setFieldText(m_window.get(), QStringLiteral("txtLevel_0"), QStringLiteral("44"));
+        QVERIFY(m_window->saveFile());
+        // Opening it again later is not a first opening.
+        QVERIFY(m_window->openFile(m_sample));
+
+        // The sample's item storage against the filled one, byte by byte.
+        const Bytes sample = quelmar::fixture::sampleStateBytes();
+        const Bytes now = quelmar::fixture::readBytes(local(m_sample));
+        int itemBytes = 0;
+        for (int i = quelmar::kItemStoragePosition - 1; i < quelmar::kLastItemStoragePosition; ++i)
+            itemBytes += sample.at(static_cast<std::size_t>(i)) != now.at(static_cast<std::size_t>(i)) ? 1 : 0;
+        QVERIFY(itemBytes > 0);
+
+        QStringList rows;
+        bool restoreReady = false;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("backupList"));
+            for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+                rows << (list->topLevelItem(row)->text(1).endsWith(QLatin1String(" (as first opened)"))
+                             ? QStringLiteral("(as first opened)|")
+                             : QStringLiteral("|"))
+                            + list->topLevelItem(row)->text(2);
+            auto* restore = modal->findChild<QPushButton*>(QStringLiteral("restoreButton"));
+            restoreReady = list && restore && restore->isEnabled() && list->currentItem() == list->topLevelItem(0);
+            ModalCatcher::reject(modal);
+        }});
+        menuAction(m_window.get(), "mnuFileRestoreBackup")->trigger();
+
+        QVERIFY2(catcher.seen().size() == 1, qPrintable(catcher.describe()));
+        QVERIFY(restoreReady);
+        QCOMPARE(rows, (QStringList{
+                           QStringLiteral("|Character 1 - Level: 43 \u2192 44"),
+                           QStringLiteral("(as first opened)|Character 1 - Level: 42 \u2192 44; and %1 other bytes")
+                               .arg(itemBytes),
+                       }));
     }
 
     // A save state dropped on the window opens as File > Open would; the

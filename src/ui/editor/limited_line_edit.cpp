@@ -4,6 +4,7 @@
 #include "limited_line_edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -11,6 +12,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +36,37 @@ bool insertsText(const QKeyEvent& event)
 
 LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent)
 {
+    connect(this, &QLineEdit::inputRejected, this, &LimitedLineEdit::signalRefusal);
+    // Any change of the text, the user's or the program's, makes what was
+    // refused before no longer part of it.
+    connect(this, &QLineEdit::textChanged, this, [this] { m_refusedKeys.clear(); });
+}
+
+QString LimitedLineEdit::typedText() const
+{
+    // Keys refused at the same place stay in the order they were typed.
+    QList<RefusedKey> keys = m_refusedKeys;
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const RefusedKey& a, const RefusedKey& b) { return a.position < b.position; });
+    QString typed = text();
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+        // Inserted from the back so that earlier places stay where they were;
+        // keys at one place are inserted last-typed first.
+        typed.insert(std::min(key->position, text().size()), key->text);
+    }
+    return typed;
+}
+
+void LimitedLineEdit::signalRefusal()
+{
+    QApplication::beep();
+    if (!toolTip().isEmpty())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+}
+
+void LimitedLineEdit::noteRefusedKey(const QString& text)
+{
+    m_refusedKeys.append({cursorPosition(), text});
 }
 
 bool LimitedLineEdit::fits(qsizetype count) const
@@ -68,6 +103,7 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (insertsText(*event) && !fits(event->text().size())) {
+            noteRefusedKey(event->text());
             emit inputRejected();
             event->accept();
             return;
@@ -84,6 +120,7 @@ void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event)
         // Keep the composition going, drop only the text it would commit.
         QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
         QLineEdit::inputMethodEvent(&withoutCommit);
+        noteRefusedKey(commit);
         emit inputRejected();
         return;
     }

@@ -125,6 +125,25 @@ ChangedOnDiskChoice askAboutChangesOnDisk(QWidget* parent, const QString& path, 
     return ChangedOnDiskChoice::Cancel;
 }
 
+bool askToSaveUnclearNumbers(QWidget* parent, const QString& path, const QStringList& lines)
+{
+    const std::unique_ptr<QMessageBox> box(question(
+        parent, QMessageBox::Warning,
+        QObject::tr("Save %1 with values that are not what the boxes show?").arg(fileNameOf(path)),
+        (lines.size() == 1
+             ? QObject::tr("One box holds no plain whole number, or a number cut short as it was typed:")
+             : QObject::tr("%1 boxes hold no plain whole number, or a number cut short as it was typed:")
+                   .arg(lines.size()))
+            + QStringLiteral("\n\n%1\n\n").arg(lines.join(QLatin1Char('\n')))
+            + QObject::tr("Save Anyway stores these values. Cancel writes nothing and takes you to the first box.")));
+    QAbstractButton* save =
+        namedButton(box.get(), QObject::tr("&Save Anyway"), QMessageBox::AcceptRole, "saveAnywayButton");
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->exec();
+    return box->clickedButton() == save;
+}
+
 bool askToSaveWithoutBackup(QWidget* parent, const quelmar::FileError& error)
 {
     const QString reason = QString::fromStdString(error.reason);

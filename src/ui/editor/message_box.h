@@ -41,6 +41,12 @@ enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };
 [[nodiscard]] ChangedOnDiskChoice askAboutChangesOnDisk(QWidget* parent, const QString& path,
                                                         const QStringList& changes);
 
+/// Some number boxes hold a text that is not a plain number in range, or a
+/// number their length cut while it was typed: store what the save would
+/// store ("Save Anyway"), or write nothing (Cancel, the default). `lines`
+/// name the boxes, one a line.
+[[nodiscard]] bool askToSaveUnclearNumbers(QWidget* parent, const QString& path, const QStringList& lines);
+
 /// The copy a save keeps first could not be made: save anyway, or not.
 [[nodiscard]] bool askToSaveWithoutBackup(QWidget* parent, const quelmar::FileError& error);
 

@@ -118,9 +118,9 @@ QString helpHtml()
         "<p>The scroll bar below the spells brings the columns on the right into view. A spell slot takes an "
         "entry of the list (24-Heal 1), an entry's name alone in any case (heal 1), or a spell code from 0 to "
         "255, which may be followed by a hyphen and anything, as the entries are written (199, or 24-Heal 1). "
-        "Anything else is refused when you save, and nothing is written. A slot showing Unknown holds a code "
-        "without an entry in the list; its tooltip tells the code, and left as it is, saving writes the same "
-        "code back.</p>");
+        "Anything else is refused when you save, and nothing is written. A code without an entry in the list "
+        "shows with the word Unknown (199-Unknown); its tooltip tells the code, and left as it is, saving "
+        "writes the same code back.</p>");
     parts << QStringLiteral("<h3>Battle</h3>") << boxTable(kBattleRows, std::size(kBattleRows));
     parts << QStringLiteral(
         "<h3>Numbers</h3>"
@@ -129,7 +129,19 @@ QString helpHtml()
         "number their text begins with (12abc is 12, an empty box is 0). A box takes only as many characters "
         "as the game's values usually need; a longer value loaded from a file is shown whole and saved back "
         "as it is.</p>"
-        "<p>Every box's tooltip, and what a screen reader says about it, gives the same values.</p>");
+        "<p>Every box's tooltip, and what a screen reader says about it, gives the same values.</p>"
+        "<p>Before a save stores a number that its box does not show plainly (a text such as abc, 12abc or "
+        "2.5, an empty box, or a number the box's length cut as you typed it, 150 left as 15), it lists those "
+        "boxes with the value each would get and asks: Save Anyway stores them, Cancel writes nothing and "
+        "takes you to the first box. A key the box's length refuses beeps, and the tooltip shows what the "
+        "box takes.</p>");
+    parts << QStringLiteral(
+        "<h3>Requests: Max Exp. Points, Kill it for me, Max out Item Storage</h3>"
+        "<p>These are not values of the file but requests for the next save. A ticked request is a change "
+        "that is not saved yet: the title shows * and leaving asks whether to save. It applies only to the "
+        "file it was ticked for, and only once: a successful save carries it out and unticks it, and opening "
+        "a file, another one or the same one again, unticks it without carrying it out. A save that fails "
+        "or is cancelled keeps it ticked.</p>");
 
     parts << QStringLiteral("<h3>Keyboard</h3>") << keyTable();
 
