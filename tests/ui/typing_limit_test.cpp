@@ -183,9 +183,12 @@ private slots:
         auto* edit = control<LimitedLineEdit>(m_window.get(), box);
         edit->setText(start);
         edit->setCursorPosition(cursor < 0 ? int(start.size()) : cursor);
+        const QColor plain = edit->palette().color(QPalette::Base);
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), shown);
         QCOMPARE(edit->wasCut(), !typedText.isEmpty());
+        // Marked for as long as it holds the cut number.
+        QCOMPARE(edit->palette().color(QPalette::Base) != plain, !typedText.isEmpty());
         if (typedText.isEmpty()) {
             QVERIFY(!QToolTip::isVisible());
             return;
@@ -200,6 +203,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Backspace);
         QVERIFY(!edit->wasCut());
         QCOMPARE(edit->typedText(), edit->text());
+        QCOMPARE(edit->palette().color(QPalette::Base), plain);
     }
 
     // Spell boxes are free-text boxes over a fixed list.

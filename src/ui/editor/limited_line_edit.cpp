@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -39,7 +40,30 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::inputRejected, this, &LimitedLineEdit::signalRefusal);
     // Any change of the text, the user's or the program's, makes what was
     // refused before no longer part of it.
-    connect(this, &QLineEdit::textChanged, this, [this] { m_refusedKeys.clear(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { forgetRefusedKeys(); });
+}
+
+void LimitedLineEdit::forgetRefusedKeys()
+{
+    m_refusedKeys.clear();
+    showCut(false);
+}
+
+void LimitedLineEdit::showCut(bool cut)
+{
+    if (cut == m_shownCut)
+        return;
+    m_shownCut = cut;
+    if (!cut) {
+        setPalette(QPalette());
+        return;
+    }
+    // A box whose number was cut stays marked until its text changes: dark
+    // text on a pale red, readable in a light or a dark theme alike.
+    QPalette marked = palette();
+    marked.setColor(QPalette::Base, QColor(0xFF, 0xD8, 0xD8));
+    marked.setColor(QPalette::Text, Qt::black);
+    setPalette(marked);
 }
 
 QString LimitedLineEdit::typedText() const
@@ -60,6 +84,11 @@ QString LimitedLineEdit::typedText() const
 void LimitedLineEdit::signalRefusal()
 {
     QApplication::beep();
+    showToolTip();
+}
+
+void LimitedLineEdit::showToolTip()
+{
     if (!toolTip().isEmpty())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
 }
@@ -67,6 +96,7 @@ void LimitedLineEdit::signalRefusal()
 void LimitedLineEdit::noteRefusedKey(const QString& text)
 {
     m_refusedKeys.append({cursorPosition(), text});
+    showCut(true);
 }
 
 bool LimitedLineEdit::fits(qsizetype count) const
@@ -104,12 +134,23 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
         }
         if (insertsText(*event) && !fits(event->text().size())) {
             noteRefusedKey(event->text());
+            m_refusedKeyDown = true;
             emit inputRejected();
             event->accept();
             return;
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void LimitedLineEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (m_refusedKeyDown && !event->isAutoRepeat()) {
+        m_refusedKeyDown = false;
+        // After the release has gone through the tooltip's own handling.
+        QTimer::singleShot(0, this, &LimitedLineEdit::showToolTip);
+    }
 }
 
 void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event)

@@ -13,8 +13,9 @@
 //
 // A refused key must not pass unseen: "150" typed into a two-character box
 // shows "15", a different number. The box beeps and shows its tooltip (which
-// says what it takes) at once, and remembers what was typed until its text
-// changes, so that a save can ask before storing the number that was left.
+// says what it takes) at once, and stays marked and remembers what was typed
+// until its text changes, so that a save can ask before storing the number
+// that was left.
 #pragma once
 
 #include <QLineEdit>
@@ -40,10 +41,11 @@ public:
     [[nodiscard]] QString typedText() const;
     /// Forgets refused keys, for a text that the program put in: setText()
     /// with the text the box holds already changes nothing, not even this.
-    void forgetRefusedKeys() { m_refusedKeys.clear(); }
+    void forgetRefusedKeys();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -59,6 +61,10 @@ private:
     /// Tells the user at once that input was refused: the platform's beep,
     /// and the tooltip, which says what the box takes.
     void signalRefusal();
+    /// Shows the tooltip under the box.
+    void showToolTip();
+    /// Marks the box as holding a cut number, or no longer.
+    void showCut(bool cut);
     /// Remembers typed text that the limit refused.
     void noteRefusedKey(const QString& text);
     /// Whether inserting `count` characters in place of the selection keeps
@@ -70,4 +76,8 @@ private:
 
     int m_typingLimit = 0;
     QList<RefusedKey> m_refusedKeys;
+    // A tooltip hides at the next key event, the release of the very key
+    // that was refused among them; it is shown again then.
+    bool m_refusedKeyDown = false;
+    bool m_shownCut = false;
 };
