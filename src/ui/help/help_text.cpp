@@ -133,8 +133,8 @@ QString helpHtml()
         "<p>Before a save stores a number that its box does not show plainly (a text such as abc, 12abc or "
         "2.5, an empty box, or a number the box's length cut as you typed it, 150 left as 15), it lists those "
         "boxes with the value each would get and asks: Save Anyway stores them, Cancel writes nothing and "
-        "takes you to the first box. A key the box's length refuses beeps, and the tooltip shows what the "
-        "box takes.</p>");
+        "takes you to the first box. A key the box's length refuses beeps and shows the tooltip with what the "
+        "box takes, and the box stays marked in pale red until you change its text.</p>");
     parts << QStringLiteral(
         "<h3>Requests: Max Exp. Points, Kill it for me, Max out Item Storage</h3>"
         "<p>These are not values of the file but requests for the next save. A ticked request is a change "
