@@ -67,7 +67,8 @@ private slots:
                                    // the rule of the requests, and the question before a save
                                    "A ticked request is a change that is not saved yet",
                                    "opening a file, another one or the same one again, unticks it",
-                                   "Save Anyway stores them, Cancel writes nothing", "199-Unknown"})
+                                   "Save Anyway stores them, Cancel writes nothing", "199-Unknown",
+                                   "Write Only My Changes (the default)"})
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
     }
 

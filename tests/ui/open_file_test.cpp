@@ -336,6 +336,7 @@ private slots:
         QTest::newRow("cancel") << QString() << "42" << "5" << "43" << "9999999";
         QTest::newRow("reload") << "reloadButton" << "42" << "5" << "42" << "5";
         QTest::newRow("overwrite") << "overwriteButton" << "43" << "9999999" << "43" << "9999999";
+        QTest::newRow("write only my changes") << "writeMineButton" << "43" << "5" << "43" << "5";
     }
 
     void aFileChangedOnDiskIsAskedAboutAtSave()
@@ -350,10 +351,17 @@ private slots:
         quelmar::fixture::writeBytes(local(m_sample),
                                      withBytesAt(quelmar::fixture::sampleStateBytes(), 10732, {5, 0, 0, 0}));
 
-        ModalCatcher catcher({clickButton(button)});
+        bool writeMineIsDefault = false;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            auto* question = qobject_cast<QMessageBox*>(modal);
+            writeMineIsDefault = question && question->defaultButton()
+                                 && question->defaultButton()->objectName() == QLatin1String("writeMineButton");
+            clickButton(button)(modal);
+        }});
         const bool saved = m_window->saveFile();
 
-        QCOMPARE(saved, button == QLatin1String("overwriteButton"));
+        QCOMPARE(saved, button == QLatin1String("overwriteButton") || button == QLatin1String("writeMineButton"));
+        QVERIFY(writeMineIsDefault);
         SeenModal box;
         QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
         QCOMPARE(box.text, QStringLiteral("sample.zst was changed by another program since you opened it."));
@@ -364,6 +372,15 @@ private slots:
         QCOMPARE(QString::number(*now.values.valueOf("gold")), fileGold);
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtLevel_0")), shownLevel);
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtGP")), shownGold);
+        if (button == QLatin1String("writeMineButton")) {
+            // Only the level's byte changed, and the title says how.
+            QCOMPARE(offsetList(changedOffsets(withBytesAt(quelmar::fixture::sampleStateBytes(), 10732, {5, 0, 0, 0}),
+                                               quelmar::fixture::readBytes(local(m_sample)))),
+                     offsetList({10709}));
+            QVERIFY2(shownTitle(m_window.get()).endsWith(QStringLiteral("(wrote only your changes; the file's newer "
+                                                                        "values stay)")),
+                     qPrintable(shownTitle(m_window.get())));
+        }
     }
 
     // A file whose every field changed is named in ten lines and a count.

@@ -40,6 +40,22 @@ const quelmar::Field* firstRefusedField(const quelmar::SaveRequest& request)
     return nullptr;
 }
 
+// The request with only the fields whose text stores other bytes than the
+// value loaded: what the user changed. Requests stay, being changes too.
+quelmar::SaveRequest onlyEditedFields(quelmar::SaveRequest request, const quelmar::StateValues& loaded)
+{
+    std::erase_if(request.edits, [&loaded](const quelmar::FieldEdit& edit) {
+        for (const quelmar::FieldValue& value : loaded.fields) {
+            if (value.field != edit.field)
+                continue;
+            const quelmar::ConvertedField now = quelmar::convertFieldText(edit);
+            return now.ok() && now.bytes == quelmar::convertFieldText(quelmar::unchangedEdit(value)).bytes;
+        }
+        return false;
+    });
+    return request;
+}
+
 } // namespace
 
 FileCommands::FileCommands(QWidget* window, SaveStateDocument* document, OpenFileDialog* openDialog)
@@ -216,9 +232,10 @@ bool FileCommands::saveInPlace(bool keepBackupFirst, bool numbersConfirmed)
             saveAs();
         return false;
     }
-    const quelmar::SaveRequest request = FieldControls::collectSaveRequest(m_window);
+    quelmar::SaveRequest request = FieldControls::collectSaveRequest(m_window);
     if (!numbersConfirmed && !confirmUnclearNumbers(request))
         return false;
+    bool onlyMine = false;
     quelmar::StateValues agreed;
     const quelmar::StateValues* overwrite = nullptr;
     bool keepBackup = keepBackupFirst;
@@ -237,6 +254,14 @@ bool FileCommands::saveInPlace(bool keepBackupFirst, bool numbersConfirmed)
             if (changed.size() > kChangesNamed)
                 changes << tr("and %n more", nullptr, static_cast<int>(changed.size() - kChangesNamed));
             switch (Messages::askAboutChangesOnDisk(m_window, currentFile(), changes)) {
+            case Messages::ChangedOnDiskChoice::WriteMine:
+                // The user's changes onto the file as the emulator left it:
+                // the newer values of the fields the user left alone stay.
+                request = onlyEditedFields(std::move(request), m_document->loaded().values);
+                onlyMine = true;
+                agreed = *result.changedOnDisk;
+                overwrite = &agreed;
+                continue;
             case Messages::ChangedOnDiskChoice::Overwrite:
                 // Written over exactly what the user was shown; a change
                 // after the question is asked about again.
@@ -279,7 +304,10 @@ bool FileCommands::saveInPlace(bool keepBackupFirst, bool numbersConfirmed)
     // Show what the file now holds, read back through the same conversions.
     if (!reload())
         return false;
-    emit saved(result.unlocked ? tr("saved without a lock: the file system keeps none") : tr("saved"));
+    QString note = result.unlocked ? tr("saved without a lock: the file system keeps none") : tr("saved");
+    if (onlyMine)
+        note = tr("wrote only your changes; the file's newer values stay") + (result.unlocked ? tr(", without a lock") : QString());
+    emit saved(note);
     return true;
 }
 

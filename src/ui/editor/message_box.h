@@ -33,11 +33,12 @@ enum class UnsavedChoice { Save, Discard, Cancel };
 /// Save / Discard / Cancel for unsaved edits, before `whatNext` ("exiting").
 [[nodiscard]] UnsavedChoice askToSaveChanges(QWidget* parent, const QString& path, const QString& whatNext);
 
-enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };
+enum class ChangedOnDiskChoice { WriteMine, Overwrite, Reload, Cancel };
 
-/// The file changed on disk since it was loaded: write over the new values,
-/// show them instead (the edits are lost), or do nothing. `changes` name the
-/// fields, one a line.
+/// The file changed on disk since it was loaded: write only the fields the
+/// user changed onto it as it is now (the default), write every value over
+/// the new ones, show them instead (the edits are lost), or do nothing.
+/// `changes` name the fields, one a line.
 [[nodiscard]] ChangedOnDiskChoice askAboutChangesOnDisk(QWidget* parent, const QString& path,
                                                         const QStringList& changes);
 
