@@ -33,7 +33,8 @@ std::string changesText(const ListedBackup& backup)
 {
     if (!backup.problem.empty())
         return "cannot be read: " + shownText(backup.problem);
-    const std::string others = std::to_string(backup.otherBytes) + (backup.otherBytes == 1 ? " other byte" : " other bytes");
+    const std::string others =
+        std::to_string(backup.otherBytes) + (backup.otherBytes == 1 ? " other byte" : " other bytes");
     if (backup.changes.empty() && backup.otherBytes == 0)
         return "same values as the file";
     // Experience, kill markers and items are no fields, but a restore puts

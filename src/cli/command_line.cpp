@@ -221,7 +221,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
     }
     if (!setErrors.empty()) {
         ParsedCommandLine result = refused(std::move(setErrors.front()));
-        result.moreErrors.assign(std::make_move_iterator(setErrors.begin() + 1), std::make_move_iterator(setErrors.end()));
+        result.moreErrors.assign(std::make_move_iterator(setErrors.begin() + 1),
+                                 std::make_move_iterator(setErrors.end()));
         result.refusedSet = std::move(command);
         return result;
     }

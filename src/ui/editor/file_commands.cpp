@@ -306,7 +306,8 @@ bool FileCommands::saveInPlace(bool keepBackupFirst, bool numbersConfirmed)
         return false;
     QString note = result.unlocked ? tr("saved without a lock: the file system keeps none") : tr("saved");
     if (onlyMine)
-        note = tr("wrote only your changes; the file's newer values stay") + (result.unlocked ? tr(", without a lock") : QString());
+        note = tr("wrote only your changes; the file's newer values stay")
+               + (result.unlocked ? tr(", without a lock") : QString());
     emit saved(note);
     return true;
 }

@@ -99,8 +99,8 @@ std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::File
     std::optional<quelmar::DecodedState> currentState;
     if (QFile file(m_path); file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.read(static_cast<qint64>(quelmar::kMaxDecodedSize) + 1);
-        quelmar::DecodeResult decoded = quelmar::decodeState(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+        quelmar::DecodeResult decoded = quelmar::decodeState(std::span(
+            reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
         currentState = std::move(decoded.state);
     }
     const QByteArray firstLoaded = m_firstLoaded.value(m_path);
