@@ -10,6 +10,7 @@
 #include "state/formats/state_decoder.h"
 #include "state/store/backup_times.h"
 #include "state/formats/load_state.h"
+#include "state/formats/state_diff.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,28 +33,43 @@ std::string changesText(const ListedBackup& backup)
 {
     if (!backup.problem.empty())
         return "cannot be read: " + shownText(backup.problem);
-    if (backup.changes.empty())
+    const std::string others =
+        std::to_string(backup.otherBytes) + (backup.otherBytes == 1 ? " other byte" : " other bytes");
+    if (backup.changes.empty() && backup.otherBytes == 0)
         return "same values as the file";
+    // Experience, kill markers and items are no fields, but a restore puts
+    // them back all the same: "same values" would hide that.
+    if (backup.changes.empty())
+        return "no field differs, but " + others + (backup.otherBytes == 1 ? " does" : " do") +
+               " (experience, kill markers, items or emulator data)";
     std::string text;
     for (std::size_t i = 0; i < backup.changes.size() && i < kChangesPerLine; ++i)
         text += (i == 0 ? "" : ", ") + changeText(backup.changes[i]);
     if (backup.changes.size() > kChangesPerLine)
         text += ", and " + std::to_string(backup.changes.size() - kChangesPerLine) + " more";
+    if (backup.otherBytes > 0)
+        text += "; and " + others;
     return text;
 }
 
 // Reads no more of a backup than a load of the state would: its checksum
 // in pieces, then the fields (a ZSNES state) or the whole of a container,
 // which is never larger than a few MiB. Memory does not grow with the file.
-ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const StateValues& now)
+// `file` is the state itself, open for reading, or null when it could not be
+// opened again: the other bytes are then not counted.
+ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const StateValues& now, ByteFile* file)
 {
     OpenedFile opened = store.openChecked(entry);
     if (!opened.file)
         return {entry, {}, opened.error};
     ByteFile& backup = *opened.file;
     const LoadResult loaded = loadState(backup, entry.path);
-    if (loaded.ok())
-        return {entry, changedFields(loaded.values, now), {}};
+    if (loaded.ok()) {
+        ListedBackup listed{entry, changedFields(loaded.values, now), {}};
+        if (file)
+            listed.otherBytes = otherDifferingBytes(backup, *file).value_or(0);
+        return listed;
+    }
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(backup.size(), kSignatureLength)));
     if (backup.size() < kLastLoadedPosition && backup.readAt(0, head) && isZsnesState(head))
         return {entry, {}, "it is " + std::to_string(backup.size()) + " bytes long, too short for a save state"};
@@ -142,7 +158,8 @@ std::string backupsAsJson(const std::vector<ListedBackup>& backups)
             text += (c == 0 ? "\n" : ",\n") + std::string("      ") + jsonString(change.field->name) + ": [" +
                     std::to_string(change.from) + ", " + std::to_string(change.to) + "]";
         }
-        text += backup.changes.empty() ? "}\n  }" : "\n    }\n  }";
+        text += backup.changes.empty() ? "}," : "\n    },";
+        text += "\n    \"other_bytes\": " + std::to_string(backup.otherBytes) + "\n  }";
     }
     return text + "\n]\n";
 }
@@ -165,8 +182,9 @@ ExitStatus runBackups(const CommandLine& command, std::ostream& out, std::ostrea
         return ExitStatus::FileError;
     }
     std::vector<ListedBackup> backups;
+    const OpenedFile now = openByteFile(command.path, OpenMode::ReadOnly);
     for (const BackupEntry& entry : listing.entries)
-        backups.push_back(describe(store, entry, loaded.values));
+        backups.push_back(describe(store, entry, loaded.values, now.file.get()));
 
     if (command.json)
         out << backupsAsJson(backups);

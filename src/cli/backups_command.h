@@ -22,6 +22,9 @@ struct ListedBackup {
     BackupEntry entry;
     std::vector<FieldChange> changes; ///< from the backup's value to the file's
     std::string problem;              ///< why its values cannot be shown; empty when they can
+    /// Bytes that differ outside the fields: experience, kill markers, item
+    /// storage, the emulator's own data.
+    std::size_t otherBytes = 0;
 };
 
 /// A time as local ISO 8601 with the offset from UTC, "2026-12-12T14:03:07+01:00",
@@ -33,11 +36,13 @@ struct ListedBackup {
 [[nodiscard]] int fractionDigitsOf(const std::vector<BackupEntry>& entries);
 
 /// One line per backup, numbered from 1: its time and its first few changes,
-/// "char1.level 9 -> 10, ..., and 2 more", or that it holds the file's values.
+/// "char1.level 9 -> 10, ..., and 2 more", then how many other bytes differ,
+/// or that it holds the file's values (only when no byte differs).
 [[nodiscard]] std::string backupsAsText(const std::vector<ListedBackup>& backups);
 
-/// A JSON array of {"number", "time", "path", "changes": {name: [backup, now]}},
-/// every change included; an unreadable backup has "error" instead of "changes".
+/// A JSON array of {"number", "time", "path", "changes": {name: [backup, now]},
+/// "other_bytes"}, every change included; an unreadable backup has "error"
+/// instead of "changes" and "other_bytes".
 [[nodiscard]] std::string backupsAsJson(const std::vector<ListedBackup>& backups);
 
 /// Loads the file, lists its backups in the user's backups folder to `out`;

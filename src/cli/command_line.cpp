@@ -11,7 +11,7 @@ namespace {
 
 ParsedCommandLine refused(std::string reason)
 {
-    return {std::nullopt, std::move(reason)};
+    return {std::nullopt, std::move(reason), {}, std::nullopt};
 }
 
 std::string quoted(std::string_view text)
@@ -23,7 +23,7 @@ ParsedCommandLine only(Action action)
 {
     CommandLine command;
     command.action = action;
-    return {std::move(command), {}};
+    return {std::move(command), {}, {}, std::nullopt};
 }
 
 bool isOption(std::string_view arg)
@@ -176,6 +176,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
     command.path = std::string(positionals[1]);
 
     bool fromGiven = false;
+    // set tells every refused argument at once; the other commands stop at the first.
+    std::vector<std::string> setErrors;
     for (const std::string_view option : options) {
         // Two backups named at once: neither is taken for the other.
         if (command.action == Action::Restore && option.substr(0, option.find('=')) == "--from") {
@@ -186,7 +188,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         std::string error = command.action == Action::Set       ? readSetOption(option, command)
                             : command.action == Action::Restore ? readRestoreOption(option, command)
                                                                 : readJsonOption(verb, option, command);
-        if (!error.empty())
+        if (!error.empty() && command.action == Action::Set)
+            setErrors.push_back(std::move(error));
+        else if (!error.empty())
             return refused(std::move(error));
     }
 
@@ -209,10 +213,18 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
     for (const std::string_view arg : extras) {
         const std::size_t equals = arg.find('=');
         if (equals == std::string_view::npos)
-            return refused(quoted(arg) + " is not NAME=VALUE");
-        if (equals == 0)
-            return refused(quoted(arg) + " names no field");
-        command.assignments.push_back({std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
+            setErrors.push_back(quoted(arg) + " is not NAME=VALUE");
+        else if (equals == 0)
+            setErrors.push_back(quoted(arg) + " names no field");
+        else
+            command.assignments.push_back({std::string(arg.substr(0, equals)), std::string(arg.substr(equals + 1))});
+    }
+    if (!setErrors.empty()) {
+        ParsedCommandLine result = refused(std::move(setErrors.front()));
+        result.moreErrors.assign(std::make_move_iterator(setErrors.begin() + 1),
+                                 std::make_move_iterator(setErrors.end()));
+        result.refusedSet = std::move(command);
+        return result;
     }
     const bool asksForConstants = std::ranges::any_of(command.maxExperience, std::identity()) ||
                                   std::ranges::any_of(command.killEnemy, std::identity()) ||

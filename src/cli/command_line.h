@@ -41,6 +41,11 @@ struct CommandLine {
 struct ParsedCommandLine {
     std::optional<CommandLine> command;
     std::string error;
+    /// set: every other argument refused besides `error`, in the order given.
+    std::vector<std::string> moreErrors;
+    /// set: what a refused line asks for as far as it could be read, so that
+    /// its NAME=VALUE arguments are checked too and every refusal is told.
+    std::optional<CommandLine> refusedSet;
 };
 
 /// Parses the arguments after the program name. "--help" and "--version"

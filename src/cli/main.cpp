@@ -56,8 +56,17 @@ int main(int argc, char* argv[])
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(args);
     if (!parsed.command) {
-        std::cerr << kProgramName << ": " << parsed.error << "\n"
-                  << "Try \"" << kProgramName << " --help\" for the commands and fields.\n";
+        std::vector<std::string> errors{parsed.error};
+        errors.insert(errors.end(), parsed.moreErrors.begin(), parsed.moreErrors.end());
+        // A refused set line has its fields checked too: one run tells every
+        // refused argument, not one per try.
+        if (parsed.refusedSet && !parsed.refusedSet->assignments.empty()) {
+            const BuiltRequest fields = buildSaveRequest(*parsed.refusedSet);
+            errors.insert(errors.end(), fields.errors.begin(), fields.errors.end());
+        }
+        for (const std::string& error : errors)
+            std::cerr << kProgramName << ": " << error << "\n";
+        std::cerr << "Try \"" << kProgramName << " --help\" for the commands and fields.\n";
         return static_cast<int>(ExitStatus::UsageError);
     }
     ExitStatus status = run(*parsed.command);

@@ -47,7 +47,8 @@ Commands:
                      1  2026-12-12T14:03:07+01:00  char1.level 9 -> 10
     --json           print one JSON array instead, with every change
   restore FILE       write the newest backup back into the file, in place,
-                     after keeping a copy of what it replaces
+                     after keeping a copy of what it replaces; a compressed
+                     file (or backup) replaces the file whole instead
     --from=N         restore backup N as "backups" numbers them
   find [FOLDER...]   list the save states in the emulators' state folders
                      (or in the FOLDERs and two levels below them), newest

@@ -3,6 +3,7 @@
 
 #include "state/os/signal_hold.h"
 #include "ui/editor/editor_window.h"
+#include "ui/editor/qt_translations.h"
 #include "ui/editor/termination_signals.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ int main(int argc, char* argv[])
     answerWithoutWindow(parser, argc, argv);
 
     QApplication app(argc, argv);
+    installQtTranslations(app);
     // Lets the desktop match the window to its launcher entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("quelmar-editor"));
     // Fusion draws the small controls of the editor crisply and the same on

@@ -76,8 +76,9 @@ Bytes sampleWith(const std::vector<std::pair<int, Bytes>>& patches)
     return bytes;
 }
 
-// Three backups of the sample: one holding its values, one differing in the
-// level alone, one in five fields, taken a minute apart in that order.
+// Three backups of the sample: one holding its values but differing in a
+// byte outside every field, one differing in the level alone, one in five
+// fields, taken a minute apart in that order.
 void keepThreeBackups(const Scratch& scratch)
 {
     BackupStore store = scratch.store();
@@ -113,7 +114,7 @@ struct ListingCase {
 
 const char* const kThreeAsText = R"(1  2026-12-12T13:02:00+01:00  char1.level 9 -> 42, char1.hp_left 1 -> 1234, char2.spell1 3 -> 24, and 2 more
 2  2026-12-12T13:01:00+01:00  char1.level 9 -> 42
-3  2026-12-12T13:00:00+01:00  same values as the file
+3  2026-12-12T13:00:00+01:00  no field differs, but 1 other byte does (experience, kill markers, items or emulator data)
 )";
 
 const char* const kThreeAsJson = R"([
@@ -127,7 +128,8 @@ const char* const kThreeAsJson = R"([
       "char2.spell1": [3, 24],
       "enemy3.hp": [7, 65535],
       "gold": [5, 9999999]
-    }
+    },
+    "other_bytes": 0
   },
   {
     "number": 2,
@@ -135,13 +137,15 @@ const char* const kThreeAsJson = R"([
     "path": "BACKUP2",
     "changes": {
       "char1.level": [9, 42]
-    }
+    },
+    "other_bytes": 0
   },
   {
     "number": 3,
     "time": "2026-12-12T08:30:00-03:30",
     "path": "BACKUP3",
-    "changes": {}
+    "changes": {},
+    "other_bytes": 1
   }
 ]
 )";

@@ -210,6 +210,10 @@ const RefusalCase kRefusalCases[] = {
     {"FillItemsWithValue", {"set", "FILE", "--fill-items=yes"}, FileKind::Sample, 2, {"--fill-items"}},
     {"JsonForSet", {"set", "FILE", "--json", "char1.level=1"}, FileKind::Sample, 2, {"--json"}},
     {"UnknownOption", {"set", "FILE", "--force", "char1.level=1"}, FileKind::Sample, 2, {"--force"}},
+    // Bad options, bad arguments and bad fields on one line: every one is told.
+    {"EveryRefusedArgument", {"set", "FILE", "--force", "char1.level=300", "--kill=4", "oops", "gold=x", "char1.speed=5"},
+     FileKind::Sample, 2,
+     {"--force", "--kill", "\"oops\" is not NAME=VALUE", "char1.level: \"300\" is above 255", "gold: \"x\""}},
     {"NothingToSet", {"set", "FILE"}, FileKind::Sample, 2, {"set"}},
     {"SetWithoutFile", {"set"}, FileKind::Sample, 2, {"needs a FILE"}},
     {"ShowWithKill", {"show", "FILE", "--kill=1"}, FileKind::Sample, 2, {"--kill"}},
@@ -830,6 +834,19 @@ TEST(Info, HelpNamesEverySettableField)
         pattern = std::regex_replace(pattern, std::regex("spell[0-9]+$"), "spell1");
         EXPECT_NE(help.find(pattern), std::string::npos) << field->name;
     }
+}
+
+// restore writes in place only what is uncompressed; the help must not
+// promise in-place writing (hard links kept) for a compressed file.
+TEST(Info, HelpSaysACompressedRestoreReplacesTheFileWhole)
+{
+    const ScratchDir dir;
+    const std::string help = runTool({"--help"}, dir.path()).out;
+    const std::size_t restore = help.find("  restore FILE");
+    ASSERT_NE(restore, std::string::npos) << help;
+    const std::string entry = help.substr(restore, help.find("--from", restore) - restore);
+    EXPECT_NE(entry.find("compressed"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("replaces the file whole"), std::string::npos) << entry;
 }
 
 TEST(Info, DoubleDashMakesHelpAFileName)

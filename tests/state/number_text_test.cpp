@@ -117,6 +117,39 @@ TEST_P(WholeNumberTest, AcceptsOnlyTextThatIsOneNumber)
 INSTANTIATE_TEST_SUITE_P(Rows, WholeNumberTest, testing::ValuesIn(kWholeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct PlainCase {
+    const char* name;
+    const char* text;
+    std::optional<std::int64_t> value;
+};
+
+const PlainCase kPlainCases[] = {
+    {"digits", "42", 42},
+    {"leading_zeros", "007", 7},
+    {"negative", "-5", -5},
+    {"plus", "+5", 5},
+    {"minus_zero", "-0", 0},
+    {"too_long_is_held", "123456789012345678901234", 1'000'000'000'000'000'000},
+    {"empty", "", std::nullopt},
+    {"sign_only", "-", std::nullopt},
+    {"blank_before", " 5", std::nullopt},
+    {"blank_after", "5 ", std::nullopt},
+    {"fraction", "2.5", std::nullopt},
+    {"exponent", "1e3", std::nullopt},
+    {"trailing_letters", "12abc", std::nullopt},
+    {"two_signs", "--5", std::nullopt},
+};
+
+class PlainWholeNumberTest : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainWholeNumberTest, TakesOnlyASignAndDigits)
+{
+    EXPECT_EQ(plainWholeNumber(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlainWholeNumberTest, testing::ValuesIn(kPlainCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct RoundCase {
     const char* name;
     double value;

@@ -256,6 +256,52 @@ TEST(SaveState, RefusalMessageReadsAsOneSentence)
     EXPECT_TRUE(plan.writes.empty());
 }
 
+// What the editor asks about before a save: a text the forgiving rule still
+// stores, though it does not say plainly which number that is.
+struct TypedNumberCase {
+    const char* name;
+    const char* field;
+    const char* text;
+    std::optional<std::int64_t> stored; ///< nothing when refused
+    bool plain;
+};
+
+const TypedNumberCase kTypedNumberCases[] = {
+    {"plain_word", "char1.hp_left", "1234", 1234, true},
+    {"leading_zeros", "char1.hp_left", "007", 7, true},
+    {"plus_sign", "char1.hp_left", "+7", 7, true},
+    {"letters", "char1.hp_left", "abc", 0, false},
+    {"trailing_letters", "char1.hp_right", "12abc", 12, false},
+    {"fraction_rounds_to_even", "char1.mp_left", "2.5", 2, false},
+    {"empty_word", "char2.guard", "", 0, false},
+    {"blank_before_number", "char2.guard", " 12", 12, false},
+    {"exponent", "enemy1.hp", "1e3", 1000, false},
+    {"word_above_range", "enemy1.hp", "65536", std::nullopt, false},
+    {"byte_fraction", "char1.level", "2.5", 2, false},
+    {"byte_with_letters_refused", "char1.level", "12abc", std::nullopt, false},
+    {"byte_plain", "char1.level", "255", 255, true},
+    {"gold_negative_plain", "gold", "-5", -5, true},
+    {"gold_lowest", "gold", "-2147483648", -2147483648LL, true},
+    {"gold_emptied", "gold", "", 0, false},
+    {"gold_beyond_32_bits", "gold", "99999999999", std::nullopt, false},
+    {"spell_slot_is_no_typed_number", "char1.spell1", "24", std::nullopt, false},
+};
+
+class TypedNumberTest : public testing::TestWithParam<TypedNumberCase> {};
+
+TEST_P(TypedNumberTest, TellsWhatIsStoredAndWhetherTheTextSaysSo)
+{
+    const TypedNumberCase& row = GetParam();
+    const FieldEdit typed = test::edit(row.field, row.text);
+    EXPECT_EQ(storedNumber(typed), row.stored);
+    if (row.stored) {
+        EXPECT_EQ(isPlainNumberText(typed), row.plain);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TypedNumberTest, testing::ValuesIn(kTypedNumberCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SaveState, FieldsThatCannotBeTypedAreRefused)
 {
     for (const char* name : {"char1.max_exp", "enemy1.kill", "item_storage"}) {

@@ -102,6 +102,21 @@ TEST(SpellList, EveryEntrySavesAsItsOwnCodeInEverySlot)
     }
 }
 
+// What a slot shows reads back as the code it shows, for all 256 codes:
+// entries as themselves, the rest as "199-Unknown", never a bare "Unknown"
+// that would stand for every such code alike.
+TEST(SpellList, EveryCodeShowsAsATextThatReadsBackAsIt)
+{
+    for (int code = 0; code <= 255; ++code) {
+        const std::string shown = spellTextForCode(static_cast<std::uint8_t>(code));
+        SCOPED_TRACE(shown);
+        if (!spellIndexForCode(static_cast<std::uint8_t>(code))) {
+            EXPECT_EQ(shown, std::to_string(code) + "-Unknown");
+        }
+        EXPECT_EQ(spellCodeForText(shown).code, std::optional<std::uint8_t>(static_cast<std::uint8_t>(code)));
+    }
+}
+
 // What a typed text stores, or why it is refused; the command-line tool's
 // and the editor's tests hold them to the same table.
 class SpellText : public testing::TestWithParam<fixture::SpellTextCase> {};

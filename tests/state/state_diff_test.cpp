@@ -3,6 +3,7 @@
 
 // Which fields two save states disagree on, read from whole files in memory.
 #include "sample_state.h"
+#include "state/formats/state_decoder.h"
 #include "state/formats/state_diff.h"
 #include "test_support.h"
 
@@ -50,6 +51,52 @@ TEST(StateDiff, BytesOutsideTheFieldsChangeNothingAndShortFilesHoldNoValues)
     sample.pop_back();
     EXPECT_FALSE(valuesOfFileBytes(sample).has_value());
 }
+
+// What lies outside the shown fields, counted byte by byte: the requests'
+// bytes and the emulator's own data count, the shown fields do not.
+struct OtherBytesCase {
+    const char* name;
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> changes; ///< 1-based positions and new bytes
+    int lengthChange;                                              ///< bytes added (or, negative, cut) at the end
+    std::size_t expected;
+};
+
+const OtherBytesCase kOtherBytesCases[] = {
+    {"identical", {}, 0, 0},
+    {"shown_fields_only", {{10710, {9}}, {kGoldPosition, {1, 2, 3, 4}}}, 0, 0},
+    {"experience", {{10729, {0x7F, 0x96, 0x98}}}, 0, 3},
+    {"kill_marker", {{10931, {0x40}}}, 0, 1},
+    {"item_storage", {{kItemStoragePosition, {1, 99, 2, 99}}}, 0, 4},
+    {"emulator_data_before_the_memory", {{100, {0xAA}}}, 0, 1},
+    {"byte_beside_a_field", {{kCharacterBase + 1, {0xEE}}}, 0, 1},
+    {"longer", {}, 10, 10},
+    {"shorter", {}, -7, 7},
+};
+
+class OtherBytesTest : public testing::TestWithParam<OtherBytesCase> {};
+
+TEST_P(OtherBytesTest, CountsBytesOutsideTheShownFields)
+{
+    const OtherBytesCase& row = GetParam();
+    const std::vector<std::uint8_t> sample = sampleStateBytes();
+    std::vector<std::uint8_t> changed = sample;
+    for (const auto& [position, bytes] : row.changes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            // A change that puts back the same byte would count nothing.
+            std::uint8_t& at = changed.at(static_cast<std::size_t>(position - 1) + i);
+            at = bytes[i] == at ? static_cast<std::uint8_t>(~bytes[i]) : bytes[i];
+        }
+    }
+    changed.resize(static_cast<std::size_t>(static_cast<std::int64_t>(changed.size()) + row.lengthChange), 0);
+    const DecodeResult from = decodeState(sample);
+    const DecodeResult to = decodeState(changed);
+    ASSERT_TRUE(from.ok() && to.ok());
+    EXPECT_EQ(otherDifferingBytes(*from.state, *to.state), row.expected);
+    EXPECT_EQ(otherDifferingBytes(*to.state, *from.state), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OtherBytesTest, testing::ValuesIn(kOtherBytesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quelmar

@@ -195,8 +195,8 @@ private slots:
         }
     }
 
-    // A slot showing "Unknown" tells the code the file holds, for as long
-    // as it shows "Unknown" with that code kept for the save.
+    // A slot showing "199-Unknown" tells the code the file holds, for as
+    // long as it shows that code, or "Unknown" with the code kept for the save.
     void unknownSlotTellsItsStoredCode()
     {
         QTemporaryDir dir;
@@ -209,7 +209,7 @@ private slots:
         QVERIFY(!plain.contains(QStringLiteral("spell code %1,").arg(code)));
 
         QVERIFY(m_window->openFile(path));
-        QCOMPARE(slot->currentText(), QStringLiteral("Unknown"));
+        QCOMPARE(slot->currentText(), QStringLiteral("%1-Unknown").arg(code));
         const QString note = QStringLiteral("the file holds spell code %1, which has no entry").arg(code);
         QVERIFY2(slot->toolTip().contains(note), qPrintable(slot->toolTip()));
         QVERIFY(accessible(slot)->text(QAccessible::Description).contains(note));
@@ -223,14 +223,15 @@ private slots:
         slot->setEditText(QStringLiteral("Unknown"));
         QVERIFY(slot->toolTip().contains(note));
 
-        // A file with another unknown code in the same slot: the text stays
-        // "Unknown", the code told changes.
+        // A file with another unknown code in the same slot: the code shown
+        // and the code told change.
         const int otherCode = code == 200 ? 201 : 200;
         std::vector<std::uint8_t> bytes = quelmar::fixture::readBytes(local(path));
         bytes.at(static_cast<std::size_t>(fieldShownBy(slotName)->offset())) = static_cast<std::uint8_t>(otherCode);
         quelmar::fixture::writeBytes(local(path), bytes);
         QVERIFY(m_window->openFile(path));
         QVERIFY2(slot->toolTip().contains(QStringLiteral("spell code %1,").arg(otherCode)), qPrintable(slot->toolTip()));
+        QCOMPARE(slot->currentText(), QStringLiteral("%1-Unknown").arg(otherCode));
     }
 
     // Only the page in front is reported: before any tab is chosen the pages

@@ -63,7 +63,12 @@ private slots:
                                    "in place", "all or nothing", "$XDG_DATA_HOME/quelmar-editor/backups/",
                                    "File > Restore Backup\u2026", "quelmar-state restore FILE", "ends the editor at once",
                                    // a compressed state is replaced, which a hard link does not follow
-                                   "renames it over the old one", "another hard link to the file keeps the old contents"})
+                                   "renames it over the old one", "another hard link to the file keeps the old contents",
+                                   // the rule of the requests, and the question before a save
+                                   "A ticked request is a change that is not saved yet",
+                                   "opening a file, another one or the same one again, unticks it",
+                                   "Save Anyway stores them, Cancel writes nothing", "199-Unknown",
+                                   "Write Only My Changes (the default)"})
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
     }
 

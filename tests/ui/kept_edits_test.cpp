@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 using namespace editor_test;
 using namespace file_test;
 
@@ -80,6 +82,10 @@ private slots:
         QCOMPARE(KeptEdits::keep(m_sample, keptRequest()), std::nullopt);
         QVERIFY(QFile::exists(KeptEdits::fileFor(m_sample)));
         QVERIFY(KeptEdits::fileFor(m_sample).startsWith(m_stateHome.path() + "/quelmar-editor/unsaved/sample.zst-"));
+        // What the user typed is theirs alone, whatever the umask.
+        struct stat info {};
+        QCOMPARE(::stat(local(KeptEdits::fileFor(m_sample)).c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t{0600});
 
         SeenModal box;
         {
@@ -97,11 +103,13 @@ private slots:
         QCOMPARE(QFile::exists(KeptEdits::fileFor(m_sample)), stillKept);
         QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == quelmar::fixture::sampleStateBytes());
 
-        // Restored edits save as if typed.
+        // Restored edits save as if typed, the gold's "12abc" asked about as typed.
         if (restored) {
-            ModalCatcher none;
-            QVERIFY2(m_window->saveFile() && none.seen().isEmpty(),
-                     qPrintable(none.describe() + none.seen().value(0).informativeText));
+            ModalCatcher asked({clickButton(QStringLiteral("saveAnywayButton"))});
+            QVERIFY2(m_window->saveFile() && asked.seen().size() == 1
+                         && asked.seen().front().informativeText.contains(
+                             QStringLiteral("Battle - Gold Pieces: \"12abc\" will be stored as 12")),
+                     qPrintable(asked.describe() + asked.seen().value(0).informativeText));
             const quelmar::LoadResult now = quelmar::loadState(local(m_sample));
             QCOMPARE(now.values.valueOf("char1.level"), 43);
             QCOMPARE(now.values.valueOf("char2.spell1"), 25);

@@ -29,13 +29,13 @@ namespace {
 const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
 
 // What each spell slot of the sample shows: the entry of its code, or
-// "Unknown" for codes 0, 8, 64, 200 and 255, which have none.
+// the code and "Unknown" for codes 0, 8, 64, 200 and 255, which have none.
 const char* const kCharacter1Spells[16] = {
     "1-Fire 1",  "7-Laser 3", "12-F Bird", "17-Thnder 2", "21-Petrify", "36-Legus", "40-Vacuum1", "41-Vacuum2",
-    "45-Purify", "47-Revive2", "55-Poison", "56-Hail",    "65-Poison",  "66-Hail",  "Unknown",    "Unknown",
+    "45-Purify", "47-Revive2", "55-Poison", "56-Hail",    "65-Poison",  "66-Hail",  "0-Unknown",  "8-Unknown",
 };
 const char* const kCharacter2Spells[16] = {
-    "24-Heal 1", "Unknown",   "Unknown",    "Unknown",    "2-Fire 2",    "3-Ice 1",     "4-Ice 2",   "5-Laser 1",
+    "24-Heal 1", "64-Unknown", "200-Unknown", "255-Unknown",    "2-Fire 2",    "3-Ice 1",     "4-Ice 2",   "5-Laser 1",
     "6-Laser 2", "13-F Ball", "14-Blzrd 1", "15-Blzrd 2", "16-Thnder 1", "22-Defnse 1", "23-Defnse 2", "25-Heal 2",
 };
 
@@ -219,9 +219,10 @@ private slots:
         QCOMPARE(speed.constFirst().constFirst().toString(), QStringLiteral("200"));
     }
 
-    // Check boxes, the item-storage switch, the chosen page and the spell
-    // panes' scroll positions are the user's, not the file's: loading the
-    // same file again keeps them. (Another file starts without requests.)
+    // The chosen page and the spell panes' scroll positions are the user's,
+    // not the file's: loading the same file again keeps them. The requests
+    // (check boxes, the item-storage switch) were made for the file as it
+    // was shown, so they are unticked, as for any file opened.
     void loadLeavesEverythingElseAlone()
     {
         QVERIFY(m_window->openFile(m_sample));
@@ -237,7 +238,8 @@ private slots:
         QVERIFY(m_window->openFile(m_sample));
 
         Snapshot after = snapshot(m_window.get());
-        for (const QString& name : fieldControlNames() + QStringList{"(title)", "(current file)"}) {
+        for (const QString& name : fieldControlNames()
+                                       + QStringList{"(title)", "(current file)", "Command1", "chkExp_1", "chkKill_0"}) {
             before.erase(name);
             after.erase(name);
         }
@@ -245,7 +247,10 @@ private slots:
         QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
         QCOMPARE(m_window->tabStrip()->selectedTab(), 3);
         QCOMPARE(m_window->characterPage(0)->spellPane()->leftTwips(), -700);
-        QVERIFY(m_window->itemStorageOn());
+        QVERIFY(!m_window->itemStorageOn());
+        QVERIFY(!m_window->characterPage(1)->maxExperienceBox()->isChecked());
+        QVERIFY(!editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_0"))->isChecked());
+        QVERIFY(!m_window->isWindowModified());
     }
 
     void failedLoadChangesNothing_data()

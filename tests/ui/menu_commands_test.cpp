@@ -207,7 +207,7 @@ private slots:
         QVERIFY(m_window->openFile(m_sample));
         auto* hp = editor_test::control<QLineEdit>(m_window.get(), QStringLiteral("txtHPL_0"));
         hp->setFocus();
-        hp->setText(QStringLiteral("2.5"));
+        hp->setText(QStringLiteral("2"));
 
         ModalCatcher catcher;
         give(m_window.get(), "mnuFileSave", static_cast<Way>(way));

@@ -10,6 +10,7 @@
 #include "state/store/backup_store.h"
 #include "ui/editor/character_page.h"
 #include "ui/editor/save_state_document.h"
+#include "ui/editor/tab_strip.h"
 #include "state/os/signal_hold.h"
 #include "ui/editor/termination_signals.h"
 
@@ -134,9 +135,10 @@ const ModifiedCase kModifiedCases[] = {
     {"spell's own entry typed", Edit::SpellSameEntry, quelmar::fixture::sampleStateBytes, false},
     {"max experience", Edit::MaxExperience, quelmar::fixture::sampleStateBytes, true},
     {"kill enemy 2", Edit::KillEnemy2, quelmar::fixture::sampleStateBytes, true},
-    {"kill enemy 2 already killed", Edit::KillEnemy2, withEnemyTwoKilled, false},
+    // A ticked request is an unsaved change even where the file holds its bytes.
+    {"kill enemy 2 already killed", Edit::KillEnemy2, withEnemyTwoKilled, true},
     {"item storage", Edit::ItemStorage, quelmar::fixture::sampleStateBytes, true},
-    {"item storage already full", Edit::ItemStorage, withItemStorageFilled, false},
+    {"item storage already full", Edit::ItemStorage, withItemStorageFilled, true},
 };
 
 void apply(EditorWindow* window, Edit edit)
@@ -239,8 +241,8 @@ private slots:
             QTest::newRow(kModifiedCases[i].name) << static_cast<int>(i);
     }
 
-    // Modified exactly when a save now would change the file; a successful
-    // save clears the mark and says so in the title.
+    // Modified exactly when a save now would change the file or a request
+    // is ticked; a successful save clears the mark and says so in the title.
     void modifiedFollowsWhatASaveWouldChange()
     {
         QFETCH(int, row);
@@ -334,6 +336,7 @@ private slots:
         QTest::newRow("cancel") << QString() << "42" << "5" << "43" << "9999999";
         QTest::newRow("reload") << "reloadButton" << "42" << "5" << "42" << "5";
         QTest::newRow("overwrite") << "overwriteButton" << "43" << "9999999" << "43" << "9999999";
+        QTest::newRow("write only my changes") << "writeMineButton" << "43" << "5" << "43" << "5";
     }
 
     void aFileChangedOnDiskIsAskedAboutAtSave()
@@ -348,10 +351,17 @@ private slots:
         quelmar::fixture::writeBytes(local(m_sample),
                                      withBytesAt(quelmar::fixture::sampleStateBytes(), 10732, {5, 0, 0, 0}));
 
-        ModalCatcher catcher({clickButton(button)});
+        bool writeMineIsDefault = false;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            auto* question = qobject_cast<QMessageBox*>(modal);
+            writeMineIsDefault = question && question->defaultButton()
+                                 && question->defaultButton()->objectName() == QLatin1String("writeMineButton");
+            clickButton(button)(modal);
+        }});
         const bool saved = m_window->saveFile();
 
-        QCOMPARE(saved, button == QLatin1String("overwriteButton"));
+        QCOMPARE(saved, button == QLatin1String("overwriteButton") || button == QLatin1String("writeMineButton"));
+        QVERIFY(writeMineIsDefault);
         SeenModal box;
         QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
         QCOMPARE(box.text, QStringLiteral("sample.zst was changed by another program since you opened it."));
@@ -362,6 +372,15 @@ private slots:
         QCOMPARE(QString::number(*now.values.valueOf("gold")), fileGold);
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtLevel_0")), shownLevel);
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtGP")), shownGold);
+        if (button == QLatin1String("writeMineButton")) {
+            // Only the level's byte changed, and the title says how.
+            QCOMPARE(offsetList(changedOffsets(withBytesAt(quelmar::fixture::sampleStateBytes(), 10732, {5, 0, 0, 0}),
+                                               quelmar::fixture::readBytes(local(m_sample)))),
+                     offsetList({10709}));
+            QVERIFY2(shownTitle(m_window.get()).endsWith(QStringLiteral("(wrote only your changes; the file's newer "
+                                                                        "values stay)")),
+                     qPrintable(shownTitle(m_window.get())));
+        }
     }
 
     // A file whose every field changed is named in ten lines and a count.
@@ -588,6 +607,54 @@ private slots:
         QVERIFY(!backups.empty());
         QVERIFY2(store.read(backups.front()).bytes == withBytesAt(quelmar::fixture::sampleStateBytes(), 10710, {replaced}),
                  "the newest backup is not the file the restore replaced");
+    }
+
+    // The list marks the backup that holds the file as it was first opened
+    // in this window, counts the bytes it differs in besides the shown
+    // values (here the item storage a save filled), and has the newest
+    // backup chosen, Restore ready.
+    void restoreListMarksTheFirstOpenedFile()
+    {
+        QVERIFY(m_window->openFile(m_sample));
+        setFieldText(m_window.get(), QStringLiteral("txtLevel_0"), QStringLiteral("43"));
+        m_window->tabStrip()->setSelectedTab(3);
+        QTest::mouseClick(control<QPushButton>(m_window.get(), QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(m_window->saveFile());
+        setFieldText(m_window.get(), QStringLiteral("txtLevel_0"), QStringLiteral("44"));
+        QVERIFY(m_window->saveFile());
+        // Opening it again later is not a first opening.
+        QVERIFY(m_window->openFile(m_sample));
+
+        // The sample's item storage against the filled one, byte by byte.
+        const Bytes sample = quelmar::fixture::sampleStateBytes();
+        const Bytes now = quelmar::fixture::readBytes(local(m_sample));
+        int itemBytes = 0;
+        for (int i = quelmar::kItemStoragePosition - 1; i < quelmar::kLastItemStoragePosition; ++i)
+            itemBytes += sample.at(static_cast<std::size_t>(i)) != now.at(static_cast<std::size_t>(i)) ? 1 : 0;
+        QVERIFY(itemBytes > 0);
+
+        QStringList rows;
+        bool restoreReady = false;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("backupList"));
+            for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+                rows << (list->topLevelItem(row)->text(1).endsWith(QLatin1String(" (as first opened)"))
+                             ? QStringLiteral("(as first opened)|")
+                             : QStringLiteral("|"))
+                            + list->topLevelItem(row)->text(2);
+            auto* restore = modal->findChild<QPushButton*>(QStringLiteral("restoreButton"));
+            restoreReady = list && restore && restore->isEnabled() && list->currentItem() == list->topLevelItem(0);
+            ModalCatcher::reject(modal);
+        }});
+        menuAction(m_window.get(), "mnuFileRestoreBackup")->trigger();
+
+        QVERIFY2(catcher.seen().size() == 1, qPrintable(catcher.describe()));
+        QVERIFY(restoreReady);
+        QCOMPARE(rows, (QStringList{
+                           QStringLiteral("|Character 1 - Level: 43 \u2192 44"),
+                           QStringLiteral("(as first opened)|Character 1 - Level: 42 \u2192 44; and %1 other bytes")
+                               .arg(itemBytes),
+                       }));
     }
 
     // A save state dropped on the window opens as File > Open would; the

@@ -61,7 +61,7 @@ QPoint rowCentre(QTreeWidget* list, int row)
     return list->visualItemRect(list->topLevelItem(row)).center();
 }
 
-enum class Way { Cancel, ClickRowThenRestore, DoubleClickRow };
+enum class Way { Cancel, EnterAtOnce, ClickRowThenRestore, DoubleClickRow };
 
 } // namespace
 
@@ -118,11 +118,11 @@ private slots:
         auto* differences = dialog.findChild<QTreeWidget*>(QStringLiteral("differenceList"));
         auto* title = dialog.findChild<QLabel*>(QStringLiteral("differencesTitle"));
         QVERIFY(differences && title);
-        QCOMPARE(differences->topLevelItemCount(), 0);
         QCOMPARE(title->buddy(), differences);
 
+        // The newest backup is chosen from the start.
         QTreeWidget* list = listOf(dialog);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+        QCOMPARE(list->selectedItems().value(0), list->topLevelItem(0));
         const QStringList header = {differences->headerItem()->text(0), differences->headerItem()->text(1),
                                     differences->headerItem()->text(2)};
         QCOMPARE(header, (QStringList{"Field", "In the backup", "In the file now"}));
@@ -159,6 +159,7 @@ private slots:
         QTest::addColumn<QString>("chosen"); ///< the chosen backup's file name; empty for none
 
         QTest::newRow("cancel") << 3 << int(Way::Cancel) << -1 << QString();
+        QTest::newRow("Enter at once") << 3 << int(Way::EnterAtOnce) << 0 << QStringLiteral("c.backup");
         QTest::newRow("row 1, then Restore") << 3 << int(Way::ClickRowThenRestore) << 0 << QStringLiteral("c.backup");
         QTest::newRow("row 3 by double-click") << 3 << int(Way::DoubleClickRow) << 2 << QStringLiteral("a.backup");
         QTest::newRow("empty list") << 0 << int(Way::Cancel) << -1 << QString();
@@ -181,7 +182,10 @@ private slots:
         QPushButton* restore = button(dialog, "restoreButton");
         // With nothing to restore, Enter answers Cancel, which then has the focus.
         QCOMPARE(restore->isDefault(), backups > 0);
-        QVERIFY2(!restore->isEnabled(), "Restore must wait until a backup is chosen");
+        // The newest backup is chosen at once, so Restore works without a key pressed first.
+        QCOMPARE(restore->isEnabled(), backups > 0);
+        if (backups > 0)
+            QCOMPARE(list->selectedItems().value(0), list->topLevelItem(0));
         auto* empty = dialog.findChild<QLabel*>(QStringLiteral("noBackupsLabel"));
         QCOMPARE(empty->isVisible(), backups == 0);
         QCOMPARE(list->isVisible(), backups > 0);
@@ -191,6 +195,9 @@ private slots:
         switch (static_cast<Way>(way)) {
         case Way::Cancel:
             QTest::mouseClick(button(dialog, "cancelButton"), Qt::LeftButton);
+            break;
+        case Way::EnterAtOnce:
+            QTest::keyClick(list, Qt::Key_Return);
             break;
         case Way::ClickRowThenRestore:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
@@ -213,6 +220,51 @@ private slots:
             QVERIFY(QString::fromStdString(entry->path).endsWith(QLatin1Char('/') + chosen));
             QVERIFY(entry->taken == choices[static_cast<std::size_t>(row)].entry.taken);
         }
+    }
+
+    // The backup that holds the file as first opened in this window is
+    // marked, and bytes that differ outside the shown fields are counted:
+    // "same values" alone would hide a restore that undoes experience, kill
+    // markers or items.
+    void firstOpenedAndOtherBytesAreTold()
+    {
+        std::vector<BackupChoice> choices = threeBackups();
+        choices[0].otherBytes = 1204;
+        choices[1].firstLoaded = true;
+        choices[2].otherBytes = 1;
+        RestoreBackupDialog dialog(choices);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTreeWidget* list = listOf(dialog);
+        auto* title = dialog.findChild<QLabel*>(QStringLiteral("differencesTitle"));
+
+        QVERIFY(list->topLevelItem(0)->text(2).endsWith(QStringLiteral("; and 1,204 other bytes")));
+        QCOMPARE(title->text(), QStringLiteral("Backup 1, taken 2026-12-12 13:02:00, differs from the file now in 5 "
+                                               "values and 1,204 other bytes:"));
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("2026-12-12 13:01:00 (as first opened)"));
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("2026-12-12 13:02:00"));
+        QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("No shown value differs, but 1 other byte does"));
+
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(title->text(), QStringLiteral("Backup 2, taken 2026-12-12 13:01:00, holds the file as you first opened "
+                                               "it in this window. It differs from the file now in 1 value:"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(title->text(), QStringLiteral("Backup 3, taken 2026-12-12 13:00:00, differs from the file now in no "
+                                               "shown value, but in 1 other byte (experience, kill markers, item "
+                                               "storage or the emulator's own data)."));
+        dialog.reject();
+    }
+
+    // An unreadable newest backup is passed over: the newest one that can be
+    // put back is chosen.
+    void theNewestReadableBackupIsChosen()
+    {
+        std::vector<BackupChoice> choices = threeBackups();
+        choices.insert(choices.begin(), choice("broken.backup", kNoon + 3min, {}, QStringLiteral("Permission denied")));
+        RestoreBackupDialog dialog(choices);
+        QTreeWidget* list = listOf(dialog);
+        QCOMPARE(list->selectedItems().value(0), list->topLevelItem(1));
+        QVERIFY(button(dialog, "restoreButton")->isEnabled());
     }
 
     void anUnreadableBackupIsShownButCannotBeChosen()

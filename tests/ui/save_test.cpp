@@ -30,22 +30,26 @@ struct SavedText {
     const char* refusal; // the line the refusal message shows; empty when the text is stored
     const char* shownAfter;
     std::int64_t stored; // the number the field's bytes then hold
+    const char* asks = ""; // the line the question before the save shows; empty when it asks nothing
 };
 
 const SavedText kSavedTexts[] = {
-    {"HP 2.5 rounds to even", "txtHPL_0", "2.5", "", "2", 2},
-    {"HP 3.5 rounds to even", "txtHPR_1", "3.5", "", "4", 4},
-    {"HP with text after the number", "txtMPL_0", "12abc", "", "12", 12},
-    {"guard emptied", "txtGuard_1", "", "", "0", 0},
+    {"HP 2.5 rounds to even", "txtHPL_0", "2.5", "", "2", 2, "Character 1 - HP (left): \"2.5\" will be stored as 2"},
+    {"HP 3.5 rounds to even", "txtHPR_1", "3.5", "", "4", 4, "Character 2 - HP (right): \"3.5\" will be stored as 4"},
+    {"HP with text after the number", "txtMPL_0", "12abc", "", "12", 12,
+     "Character 1 - MP (left): \"12abc\" will be stored as 12"},
+    {"guard emptied", "txtGuard_1", "", "", "0", 0, "Character 2 - Guard: \"\" will be stored as 0"},
+    {"HP with leading zeros", "txtHPL_1", "0042", "", "42", 42},
     {"enemy HP at the top", "txtHP_1", "65535", "", "65535", 65535},
     {"level 255", "txtLevel_0", "255", "", "255", 255},
-    {"level 2.5 rounds to even", "txtLevel_1", "2.5", "", "2", 2},
+    {"level 2.5 rounds to even", "txtLevel_1", "2.5", "", "2", 2, "Character 2 - Level: \"2.5\" will be stored as 2"},
     {"gold negative", "txtGP", "-5", "", "-5", 0xFFFFFFFB},
-    {"gold emptied", "txtGP", "", "", "0", 0},
-    {"spell typed as 123", "cboMagic1_3", "123", "", "Unknown", 123},
+    {"gold emptied", "txtGP", "", "", "0", 0, "Battle - Gold Pieces: \"\" will be stored as 0"},
+    {"spell typed as 123", "cboMagic1_3", "123", "", "123-Unknown", 123},
     {"spell entry chosen", "cboMagic2_15", "66-Hail", "", "66-Hail", 66},
-    {"spell code without an entry", "cboMagic1_0", "9", "", "Unknown", 9},
-    {"unknown spell kept", "cboMagic2_2", "Unknown", "", "Unknown", 200},
+    {"spell code without an entry", "cboMagic1_0", "9", "", "9-Unknown", 9},
+    {"spell code shown with Unknown", "cboMagic1_1", "199-Unknown", "", "199-Unknown", 199},
+    {"unknown spell kept", "cboMagic2_2", "Unknown", "", "200-Unknown", 200},
     {"level 300", "txtLevel_0", "300", "Character 1 - Level: \"300\" is above 255", "", 0},
     {"level abc", "txtLevel_1", "abc", "Character 2 - Level: \"abc\" is not a number from 0 to 255", "", 0},
     {"level emptied", "txtLevel_0", "", "Character 1 - Level: is empty; a number from 0 to 255 is needed", "", 0},
@@ -148,7 +152,7 @@ private slots:
     }
 
     // With nothing edited, a save writes back exactly what was loaded: the
-    // "Unknown" slots (codes 0, 8, 64, 200, 255) keep their codes, and a
+    // slots without a list entry (codes 0, 8, 64, 200, 255) keep their codes, and a
     // second save does the same from the reloaded values.
     void unchangedSaveKeepsEveryByte()
     {
@@ -157,8 +161,13 @@ private slots:
             const std::vector<std::size_t> changed = changedOffsets(m_before, quelmar::fixture::readBytes(local(m_sample)));
             QVERIFY2(changed.empty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(offsetList(changed))));
         }
-        for (const char* slot : {"cboMagic1_14", "cboMagic1_15", "cboMagic2_1", "cboMagic2_2", "cboMagic2_3"})
-            QCOMPARE(fieldText(m_window.get(), QLatin1String(slot)), QStringLiteral("Unknown"));
+        const std::pair<const char*, const char*> unknown[] = {{"cboMagic1_14", "0-Unknown"},
+                                                                {"cboMagic1_15", "8-Unknown"},
+                                                                {"cboMagic2_1", "64-Unknown"},
+                                                                {"cboMagic2_2", "200-Unknown"},
+                                                                {"cboMagic2_3", "255-Unknown"}};
+        for (const auto& [slot, text] : unknown)
+            QCOMPARE(fieldText(m_window.get(), QLatin1String(slot)), QLatin1String(text));
     }
 
     void savedTexts_data()
@@ -168,15 +177,17 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("shownAfter");
         QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("asks");
         for (const SavedText& row : kSavedTexts) {
             QTest::newRow(row.name) << QString::fromLatin1(row.control) << QString::fromLatin1(row.text)
                                     << QString::fromLatin1(row.refusal) << QString::fromLatin1(row.shownAfter)
-                                    << qint64{row.stored};
+                                    << qint64{row.stored} << QString::fromLatin1(row.asks);
         }
     }
 
     // A stored text is read back as the file now holds it; a refused one
     // stops the save before any byte is written and stays for correcting.
+    // A text that is no plain number is stored only after the user agreed.
     void savedTexts()
     {
         QFETCH(QString, control);
@@ -184,18 +195,24 @@ private slots:
         QFETCH(QString, refusal);
         QFETCH(QString, shownAfter);
         QFETCH(qint64, stored);
+        QFETCH(QString, asks);
         setFieldText(m_window.get(), control, text);
         QCOMPARE(fieldText(m_window.get(), control), text);
 
-        ModalCatcher catcher;
+        ModalCatcher catcher({clickButton(QStringLiteral("saveAnywayButton"))});
         const bool saved = m_window->saveFile();
+        if (!asks.isEmpty()) {
+            SeenModal box;
+            QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
+            QVERIFY2(box.informativeText.split(QLatin1Char('\n')).contains(asks), qPrintable(box.informativeText));
+        }
 
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         const std::vector<std::uint8_t> after = quelmar::fixture::readBytes(local(m_sample));
         const quelmar::Field& field = *fieldShownBy(control);
         if (refusal.isEmpty()) {
             QVERIFY2(saved, qPrintable(catcher.describe()));
-            QVERIFY(catcher.seen().isEmpty());
+            QCOMPARE(catcher.seen().isEmpty(), asks.isEmpty());
             QCOMPARE(fieldText(m_window.get(), control), shownAfter);
             QCOMPARE(qint64{storedNumber(after, field)}, stored);
             for (std::size_t offset : changedOffsets(m_before, after)) {
@@ -213,6 +230,101 @@ private slots:
             QVERIFY(after == m_before);
             QCOMPARE(fieldText(m_window.get(), control), text);
         }
+    }
+
+    void unclearNumbersAskFirst_data()
+    {
+        QTest::addColumn<bool>("saveAnyway");
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("Save, cancelled") << false << false;
+        QTest::newRow("Save, saved anyway") << true << false;
+        QTest::newRow("Save As, cancelled") << false << true;
+        QTest::newRow("Save As, saved anyway") << true << true;
+    }
+
+    // Slips of the finger, typed as a user types them: texts the forgiving
+    // rule still stores, and numbers the boxes' length cut. The save names
+    // each box, what it holds and what the file gets, before any byte is
+    // written; Cancel (the default) writes nothing, not even Save As's copy,
+    // and brings the first box to the user.
+    void unclearNumbersAskFirst()
+    {
+        QFETCH(bool, saveAnyway);
+        QFETCH(bool, saveAs);
+        const struct {
+            int page;
+            const char* box;
+            const char* typed;
+            const char* shown;
+        } typing[] = {
+            {0, "txtHPL_0", "abc", "abc"},      {0, "txtHPR_0", "12a", "12a"}, {0, "txtMPL_0", "2.5", "2.5"},
+            {0, "txtLevel_0", "150", "15"},     {1, "txtMPR_1", "70000", "7000"},
+        };
+        for (const auto& row : typing) {
+            m_window->tabStrip()->setSelectedTab(row.page + 1);
+            auto* box = control<LimitedLineEdit>(m_window.get(), QLatin1String(row.box));
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(row.typed));
+            QCOMPARE(box->text(), QLatin1String(row.shown));
+        }
+        m_window->tabStrip()->setSelectedTab(3);
+        const QString copy = m_dir.filePath(QStringLiteral("copy.zst"));
+
+        bool cancelIsDefault = false;
+        QString saveCaption;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            auto* save = box->findChild<QAbstractButton*>(QStringLiteral("saveAnywayButton"));
+            QVERIFY(save);
+            saveCaption = save->text();
+            (saveAnyway ? save : box->button(QMessageBox::Cancel))->click();
+        }});
+        const bool saved = saveAs ? m_window->saveFileAs(copy) : m_window->saveFile();
+
+        SeenModal box;
+        QVERIFY2(catcher.oneMessageBox(&box), qPrintable(catcher.describe()));
+        QVERIFY(cancelIsDefault);
+        QCOMPARE(saveCaption, QStringLiteral("&Save Anyway"));
+        QCOMPARE(box.text, QStringLiteral("Save sample.zst with values that are not what the boxes show?"));
+        QCOMPARE(box.informativeText,
+                 QStringLiteral("5 boxes hold no plain whole number, or a number cut short as it was typed:\n\n"
+                                "Character 1 - Level: \"15\" will be stored as 15 (you typed \"150\"; the box "
+                                "takes 2 characters)\n"
+                                "Character 1 - HP (left): \"abc\" will be stored as 0\n"
+                                "Character 1 - HP (right): \"12a\" will be stored as 12\n"
+                                "Character 1 - MP (left): \"2.5\" will be stored as 2\n"
+                                "Character 2 - MP (right): \"7000\" will be stored as 7000 (you typed \"70000\"; "
+                                "the box takes 4 characters)\n\n"
+                                "Save Anyway stores these values. Cancel writes nothing and takes you to the "
+                                "first box."));
+        const QString written = saveAs ? copy : m_sample;
+        if (!saveAnyway) {
+            QVERIFY(!saved);
+            QVERIFY(quelmar::fixture::readBytes(local(m_sample)) == m_before);
+            QVERIFY(!QFileInfo::exists(copy));
+            QCOMPARE(m_window->currentFile(), m_sample);
+            QCOMPARE(m_window->tabStrip()->selectedTab(), 1);
+            QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                         QStringLiteral("txtLevel_0"));
+            for (const auto& row : typing)
+                QCOMPARE(fieldText(m_window.get(), QLatin1String(row.box)), QLatin1String(row.shown));
+            return;
+        }
+        QVERIFY(saved);
+        const std::vector<std::uint8_t> after = quelmar::fixture::readBytes(local(written));
+        const std::pair<const char*, std::uint32_t> stored[] = {
+            {"char1.level", 15}, {"char1.hp_left", 0}, {"char1.hp_right", 12}, {"char1.mp_left", 2},
+            {"char2.mp_right", 7000},
+        };
+        for (const auto& [name, value] : stored)
+            QCOMPARE(storedNumber(after, *quelmar::findFieldByName(name)), value);
+        // Shown as stored, the boxes hold plain numbers again: the next save asks nothing.
+        ModalCatcher quiet;
+        QVERIFY(m_window->saveFile());
+        QVERIFY2(quiet.seen().isEmpty(), qPrintable(quiet.describe()));
     }
 
     void spellTexts_data()
@@ -329,18 +441,19 @@ private slots:
         QCOMPARE(m_window->currentFile(), m_sample);
     }
 
-    // Requested constants are written by every save, and the boxes and the
-    // switch that ask for them keep their state through the reload.
-    void requestsLastAcrossSaves()
+    // Requested constants are written by the save that carries them out,
+    // once: the boxes and the switch untick with it, so the next save, after
+    // the game wrote the slot again, leaves those bytes as the game left them.
+    void requestsAreCarriedOutOnce()
     {
         m_window->characterPage(1)->maxExperienceBox()->setChecked(true);
         editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_0"))->setChecked(true);
         editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_2"))->setChecked(true);
         auto* itemSwitch = editor_test::control<QPushButton>(m_window.get(), QStringLiteral("Command1"));
+        const QString offCaption = itemSwitch->text();
         QTest::mouseClick(itemSwitch, Qt::LeftButton);
-        const QString onCaption = itemSwitch->text();
         QVERIFY(m_window->itemStorageOn());
-        setFieldText(m_window.get(), QStringLiteral("txtHPL_0"), QStringLiteral("2.5"));
+        setFieldText(m_window.get(), QStringLiteral("txtHPL_0"), QStringLiteral("2"));
 
         QVERIFY(m_window->saveFile());
         const std::vector<std::uint8_t> first = quelmar::fixture::readBytes(local(m_sample));
@@ -364,24 +477,120 @@ private slots:
         QCOMPARE(first.at(22546), m_before.at(22546));
         QCOMPARE(first.at(23057), m_before.at(23057));
 
-        QVERIFY(m_window->characterPage(1)->maxExperienceBox()->isChecked());
-        QVERIFY(!m_window->characterPage(0)->maxExperienceBox()->isChecked());
-        QVERIFY(editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_0"))->isChecked());
-        QVERIFY(!editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_1"))->isChecked());
-        QVERIFY(editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_2"))->isChecked());
-        QCOMPARE(itemSwitch->text(), onCaption);
+        for (const char* name : {"chkExp_0", "chkExp_1", "chkKill_0", "chkKill_1", "chkKill_2"})
+            QVERIFY2(!editor_test::control<QCheckBox>(m_window.get(), QLatin1String(name))->isChecked(), name);
+        QCOMPARE(itemSwitch->text(), offCaption);
+        QVERIFY(!m_window->isWindowModified());
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtHPL_0")), QStringLiteral("2"));
 
-        // Something else puts the old bytes back; the next save asks, since
-        // the file changed since it was read back, and once told to
-        // overwrite, writes the same again.
-        quelmar::fixture::writeBytes(local(m_sample), m_before);
-        ModalCatcher catcher({clickButton(QStringLiteral("overwriteButton"))});
+        // The game saves the slot with its own experience, markers and items.
+        std::vector<std::uint8_t> game = m_before;
+        game[10711] = 2;
+        game[10712] = 0;
+        quelmar::fixture::writeBytes(local(m_sample), game);
+        setFieldText(m_window.get(), QStringLiteral("txtHPL_0"), QStringLiteral("3"));
+        ModalCatcher catcher;
+        QVERIFY2(m_window->saveFile(), qPrintable(catcher.describe()));
+        QVERIFY2(catcher.seen().isEmpty(), qPrintable(catcher.describe()));
+        QCOMPARE(offsetList(changedOffsets(game, quelmar::fixture::readBytes(local(m_sample)))), offsetList({10711}));
+    }
+
+    void requestIsAnUnsavedChange_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("Max Exp. Points") << "chkExp_1";
+        QTest::newRow("Kill it for me") << "chkKill_0";
+        QTest::newRow("Max out Item Storage") << "Command1";
+    }
+
+    // A ticked request alone makes the window's file unsaved, even where the
+    // file holds its bytes already; a save that fails keeps it, a successful
+    // one carries it out and unticks it.
+    void requestIsAnUnsavedChange()
+    {
+        QFETCH(QString, request);
+        auto* button = control<QAbstractButton>(m_window.get(), request);
+        QVERIFY(!m_window->isWindowModified());
+        m_window->tabStrip()->setSelectedTab(pageOf(button) + 1);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(m_window->isWindowModified());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!m_window->isWindowModified());
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        // Refused: nothing written, the request stays for the next try.
+        setFieldText(m_window.get(), QStringLiteral("txtLevel_0"), QStringLiteral("300"));
+        {
+            ModalCatcher refusal;
+            QVERIFY(!m_window->saveFile());
+            QCOMPARE(refusal.seen().size(), 1);
+        }
+        QVERIFY(button->isChecked());
+        QVERIFY(m_window->isWindowModified());
+
+        setFieldText(m_window.get(), QStringLiteral("txtLevel_0"), QStringLiteral("30"));
         QVERIFY(m_window->saveFile());
-        QVERIFY2(catcher.seen().size() == 1 && catcher.seen().front().informativeText.contains(
-                                                   QStringLiteral("Character 1 - HP (left): 2 → 1234")),
-                 qPrintable(catcher.describe() + catcher.seen().value(0).informativeText));
-        QCOMPARE(offsetList(changedOffsets(first, quelmar::fixture::readBytes(local(m_sample)))), offsetList({}));
+        QVERIFY(!button->isChecked());
+        QVERIFY(!m_window->isWindowModified());
+        QVERIFY(!shownTitle(m_window.get()).contains(QLatin1Char('*')));
+    }
+
+    void openingUnticksTheRequests_data()
+    {
+        QTest::addColumn<bool>("sameFile");
+        QTest::newRow("the same file again") << true;
+        QTest::newRow("another file") << false;
+    }
+
+    // Opening a file, the same one again included, unticks every request
+    // without carrying it out: the next save of that file writes none.
+    void openingUnticksTheRequests()
+    {
+        QFETCH(bool, sameFile);
+        const QString other = m_dir.filePath(QStringLiteral("other.zst"));
+        quelmar::fixture::writeSampleState(local(other));
+        m_window->characterPage(0)->maxExperienceBox()->setChecked(true);
+        control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_1"))->setChecked(true);
+        m_window->tabStrip()->setSelectedTab(3);
+        QTest::mouseClick(control<QPushButton>(m_window.get(), QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(m_window->isWindowModified());
+
+        const QString opened = sameFile ? m_sample : other;
+        QVERIFY(m_window->openFile(opened));
+
+        QVERIFY(!m_window->characterPage(0)->maxExperienceBox()->isChecked());
+        QVERIFY(!control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_1"))->isChecked());
+        QVERIFY(!m_window->itemStorageOn());
+        QVERIFY(!m_window->isWindowModified());
+        setFieldText(m_window.get(), QStringLiteral("txtPow_0"), QStringLiteral("999"));
+        QVERIFY(m_window->saveFile());
+        const std::vector<std::size_t> changed =
+            changedOffsets(m_before, quelmar::fixture::readBytes(local(opened)));
+        QCOMPARE(offsetList(changed), offsetList({10719, 10720}));
+    }
+
+    // Change an enemy's HP, tick its kill box, switch the item storage on and
+    // save; open the same file again, then another: nothing of that shows as
+    // an unsaved change of the other file, and leaving asks nothing.
+    void noPhantomChangeAfterSavedRequests()
+    {
+        const QString other = m_dir.filePath(QStringLiteral("other.zst"));
+        quelmar::fixture::writeSampleState(local(other));
+        m_window->tabStrip()->setSelectedTab(3);
+        setFieldText(m_window.get(), QStringLiteral("txtHP_0"), QStringLiteral("77"));
+        control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_0"))->setChecked(true);
+        QTest::mouseClick(control<QPushButton>(m_window.get(), QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(m_window->saveFile());
+
+        QVERIFY(m_window->openFile(m_sample));
+        QVERIFY(!m_window->isWindowModified());
+        QVERIFY(m_window->openFile(other));
+        QVERIFY(!m_window->isWindowModified());
+        QVERIFY(!shownTitle(m_window.get()).contains(QLatin1Char('*')));
+
+        ModalCatcher catcher;
+        QVERIFY(m_window->close());
+        QVERIFY2(catcher.seen().isEmpty(), qPrintable(catcher.describe()));
     }
 
     // A save edits the file itself: other names for it, hard links and
@@ -510,7 +719,7 @@ private slots:
         editor_test::control<QCheckBox>(m_window.get(), QStringLiteral("chkKill_2"))->setChecked(killEnemy3);
         if (fillItems)
             QTest::mouseClick(editor_test::control<QPushButton>(m_window.get(), QStringLiteral("Command1")), Qt::LeftButton);
-        setFieldText(m_window.get(), QStringLiteral("txtHPL_0"), QStringLiteral("2.5"));
+        setFieldText(m_window.get(), QStringLiteral("txtHPL_0"), QStringLiteral("2"));
 
         ModalCatcher catcher;
         const bool saved = m_window->saveFile();
@@ -528,7 +737,7 @@ private slots:
         QVERIFY(!box.busyPointer);
         QCOMPARE(box.text, QStringLiteral("Could not save sample.zst."));
         QCOMPARE(box.informativeText, QDir::toNativeSeparators(m_sample) + QStringLiteral("\n\n") + reason);
-        QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtHPL_0")), QStringLiteral("2.5"));
+        QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtHPL_0")), QStringLiteral("2"));
         QCOMPARE(m_window->currentFile(), m_sample);
         const QFileInfo now(m_sample);
         QCOMPARE(now.exists(), info.exists());

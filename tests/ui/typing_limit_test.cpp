@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QToolTip>
 
 using namespace editor_test;
 
@@ -150,6 +151,59 @@ private slots:
             delete data;
         }
         QCOMPARE(edit->text(), expected);
+    }
+
+    void refusedKeysAreRemembered_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cursor"); // where typing starts; -1 at the end
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typedText"); // what the box says was typed; empty when nothing was cut
+        QTest::newRow("level 150") << "txtLevel_0" << "" << -1 << "150" << "15" << "150";
+        QTest::newRow("MP 70000") << "txtMPL_1" << "" << -1 << "70000" << "7000" << "70000";
+        QTest::newRow("two keys refused") << "txtLevel_1" << "" << -1 << "1234" << "12" << "1234";
+        QTest::newRow("refused at the front") << "txtLevel_0" << "15" << 0 << "9" << "15" << "915";
+        QTest::newRow("refused in the middle, in order") << "txtPow_0" << "123" << 1 << "ab" << "123" << "1ab23";
+        QTest::newRow("nothing refused") << "txtGP" << "" << -1 << "1234567" << "1234567" << "";
+    }
+
+    // A refused key beeps and shows the box's tooltip, which says what it
+    // takes, and the box remembers what was typed until its text changes.
+    void refusedKeysAreRemembered()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, start);
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, typedText);
+        QToolTip::hideText();
+        auto* edit = control<LimitedLineEdit>(m_window.get(), box);
+        edit->setText(start);
+        edit->setCursorPosition(cursor < 0 ? int(start.size()) : cursor);
+        const QColor plain = edit->palette().color(QPalette::Base);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(edit->wasCut(), !typedText.isEmpty());
+        // Marked for as long as it holds the cut number.
+        QCOMPARE(edit->palette().color(QPalette::Base) != plain, !typedText.isEmpty());
+        if (typedText.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible());
+            return;
+        }
+        QCOMPARE(edit->typedText(), typedText);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), edit->toolTip());
+        QVERIFY2(edit->toolTip().contains(QLatin1String("Takes up to")), qPrintable(edit->toolTip()));
+
+        // Any change of the text ends it: what is shown now is what was meant.
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QVERIFY(!edit->wasCut());
+        QCOMPARE(edit->typedText(), edit->text());
+        QCOMPARE(edit->palette().color(QPalette::Base), plain);
     }
 
     // Spell boxes are free-text boxes over a fixed list.

@@ -160,6 +160,27 @@ std::optional<double> wholeNumberValue(std::string_view text)
     return number.value;
 }
 
+std::optional<std::int64_t> plainWholeNumber(std::string_view text)
+{
+    // Every field's range has at most ten digits; reading on could overflow.
+    constexpr std::int64_t kBeyondEveryRange = 1'000'000'000'000'000'000;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return std::nullopt;
+        const int digit = c - '0';
+        value = value > (kBeyondEveryRange - digit) / 10 ? kBeyondEveryRange : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
 double roundHalfEven(double value)
 {
     if (!std::isfinite(value))

@@ -37,6 +37,13 @@ struct LeadingNumber {
 /// nothing when the text is empty or has anything after the number.
 [[nodiscard]] std::optional<double> wholeNumberValue(std::string_view text);
 
+/// A text that is nothing but an optional sign and decimal digits (leading
+/// zeros allowed, no blanks), as a number; nothing for anything else. This is
+/// how a number is written out plainly, without relying on the forgiving
+/// reading above. A number too long to read is held to +/- 10^18, beyond
+/// every field's range.
+[[nodiscard]] std::optional<std::int64_t> plainWholeNumber(std::string_view text);
+
 /// Rounds to the nearest whole number, a half going to the even neighbour
 /// (2.5 gives 2, 3.5 gives 4). Infinities and NaN are returned unchanged.
 [[nodiscard]] double roundHalfEven(double value);

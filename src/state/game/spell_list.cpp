@@ -110,6 +110,13 @@ std::optional<int> spellIndexForCode(std::uint8_t code)
     return static_cast<int>(it - kSpells.begin());
 }
 
+std::string spellTextForCode(std::uint8_t code)
+{
+    if (const std::optional<int> index = spellIndexForCode(code))
+        return std::string(spellList()[static_cast<std::size_t>(*index)].text);
+    return std::to_string(code) + "-" + std::string(kUnknownSpellText);
+}
+
 std::uint8_t spellCodeForIndex(int index)
 {
     return kSpells.at(static_cast<std::size_t>(index)).code;

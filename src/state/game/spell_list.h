@@ -31,6 +31,11 @@ inline constexpr std::string_view kUnknownSpellText = "Unknown";
 /// game's code has no entry (the slot then shows "Unknown").
 [[nodiscard]] std::optional<int> spellIndexForCode(std::uint8_t code);
 
+/// What a spell slot shows for a stored code: its list entry, or for a code
+/// without one the code and "Unknown", "199-Unknown", which spellCodeForText
+/// reads back as the same code, so the text alone keeps the code.
+[[nodiscard]] std::string spellTextForCode(std::uint8_t code);
+
 /// The stored code of list entry `index` (0..37).
 [[nodiscard]] std::uint8_t spellCodeForIndex(int index);
 

@@ -118,6 +118,28 @@ ConvertedField convertFieldText(const FieldEdit& edit)
     return {{}, "cannot be typed in; it is only written on request"};
 }
 
+std::optional<std::int64_t> storedNumber(const FieldEdit& edit)
+{
+    const FieldKind kind = edit.field->kind;
+    if (kind != FieldKind::Byte && kind != FieldKind::Word && kind != FieldKind::Long)
+        return std::nullopt;
+    const ConvertedField converted = convertFieldText(edit);
+    if (!converted.ok())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = converted.bytes.size(); i-- > 0;)
+        value = value << 8 | converted.bytes[i];
+    // The gold is the one signed field.
+    return kind == FieldKind::Long ? std::int64_t{static_cast<std::int32_t>(value)} : std::int64_t{value};
+}
+
+bool isPlainNumberText(const FieldEdit& edit)
+{
+    const std::optional<std::int64_t> plain = plainWholeNumber(edit.text);
+    const ValueRange range = valueRange(edit.field->kind);
+    return plain && *plain >= range.low && *plain <= range.high;
+}
+
 FieldEdit unchangedEdit(const FieldValue& loaded)
 {
     FieldEdit edit{loaded.field, std::to_string(loaded.value), std::nullopt};

@@ -83,6 +83,17 @@ struct ConvertedField {
 /// Rounding sends a half to the even neighbour.
 [[nodiscard]] ConvertedField convertFieldText(const FieldEdit& edit);
 
+/// The number a typed number field (a byte, a 16-bit word or the gold) stores
+/// for its text by convertFieldText, or nothing when the text is refused or
+/// the field is no typed number.
+[[nodiscard]] std::optional<std::int64_t> storedNumber(const FieldEdit& edit);
+
+/// Whether a typed number field's text says plainly what it stores: an
+/// optional sign and decimal digits, nothing else, within the field's range.
+/// Any other text that a save still accepts ("12abc", "2.5", an empty box)
+/// is stored by the forgiving rule above, which the editor asks about first.
+[[nodiscard]] bool isPlainNumberText(const FieldEdit& edit);
+
 struct SavePlan {
     std::vector<ByteWrite> writes;      ///< by game memory address; empty when anything was refused
     std::vector<std::string> refusals;  ///< "Character 2 - Power: \"70000\" is above 65535"

@@ -477,7 +477,13 @@ void EditorWindow::updateModified()
 {
     if (m_showingValues)
         return;
-    const bool modified = m_document->wouldChange(FieldControls::collectSaveRequest(this));
+    const quelmar::SaveRequest request = FieldControls::collectSaveRequest(this);
+    // A ticked request is a change not yet saved even where the file holds
+    // its bytes already: it is forgotten unless saved, so leaving without
+    // saving must ask.
+    const bool requested = request.fillItemStorage || std::ranges::count(request.maxExperience, true) > 0
+                           || std::ranges::count(request.killEnemy, true) > 0;
+    const bool modified = requested || m_document->wouldChange(request);
     if (modified && !m_savedNote.isEmpty()) {
         m_savedNote.clear();
         updateTitle();

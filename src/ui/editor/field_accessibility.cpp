@@ -98,7 +98,8 @@ QString FieldAccessibility::spellSlotDescription(const quelmar::Field& field, co
     QString description = fromCore(quelmar::allowedValuesText(field));
     const QString unknown = QString::fromUtf8(quelmar::kUnknownSpellText.data(),
                                               static_cast<qsizetype>(quelmar::kUnknownSpellText.size()));
-    if (keptCode >= 0 && text == unknown)
+    if (keptCode >= 0
+        && (text == unknown || text == QString::fromStdString(quelmar::spellTextForCode(std::uint8_t(keptCode)))))
         description += tr(" Unknown: the file holds spell code %1, which has no entry in the list; "
                           "left as it is, saving keeps it.")
                            .arg(keptCode);

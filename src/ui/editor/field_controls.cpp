@@ -5,6 +5,7 @@
 
 #include "field_accessibility.h"
 #include "item_storage_caption.h"
+#include "limited_line_edit.h"
 #include "state/game/spell_list.h"
 
 #include <QAbstractButton>
@@ -34,9 +35,18 @@ void showSpell(QComboBox* box, std::uint8_t code)
         box->setEditText(box->itemText(*index));
     } else {
         box->setCurrentIndex(-1);
-        box->setEditText(QString::fromUtf8(quelmar::kUnknownSpellText.data(),
-                                           static_cast<qsizetype>(quelmar::kUnknownSpellText.size())));
+        // "199-Unknown": the code shows, and the text alone reads back as it.
+        box->setEditText(QString::fromStdString(quelmar::spellTextForCode(code)));
     }
+}
+
+// A text the program puts into a number box is what it shows, whole: no
+// longer one that a refused key cut.
+void showText(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    if (auto* limited = qobject_cast<LimitedLineEdit*>(box))
+        limited->forgetRefusedKeys();
 }
 
 // The check boxes of the constants a save writes on request: the
@@ -74,7 +84,7 @@ void showValues(QWidget* window, const quelmar::StateValues& values)
         if (value.field->kind == quelmar::FieldKind::SpellCode)
             showSpell(control<QComboBox>(window, *value.field), static_cast<std::uint8_t>(value.value));
         else
-            control<QLineEdit>(window, *value.field)->setText(QString::number(value.value));
+            showText(control<QLineEdit>(window, *value.field), QString::number(value.value));
     }
 }
 
@@ -87,7 +97,7 @@ void showRequest(QWidget* window, const quelmar::SaveRequest& request)
             box->setCurrentIndex(box->findText(text, Qt::MatchExactly));
             box->setEditText(text);
         } else if (edit.field->access == quelmar::FieldAccess::ReadWrite) {
-            control<QLineEdit>(window, *edit.field)->setText(text);
+            showText(control<QLineEdit>(window, *edit.field), text);
         }
     }
     for (int character = 0; character < quelmar::kCharacterCount; ++character)

@@ -28,8 +28,8 @@ inline constexpr char kLoadedSpellCode[] = "loadedSpellCode";
 [[nodiscard]] std::optional<std::uint8_t> loadedSpellCode(const QComboBox* box);
 
 /// Puts loaded values into their controls, in load order. A spell slot whose
-/// code has no list entry shows "Unknown" and remembers the code, so that a
-/// save can write it back unchanged.
+/// code has no list entry shows the code and "Unknown" ("199-Unknown"), and
+/// remembers the code, which a slot showing just "Unknown" writes back.
 void showValues(QWidget* window, const quelmar::StateValues& values);
 
 /// Puts texts and requests back into the controls, as the user had them:

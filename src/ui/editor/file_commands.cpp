@@ -11,6 +11,7 @@
 #include "restore_backup_dialog.h"
 #include "save_state_document.h"
 #include "state_file_places.h"
+#include "unclear_numbers.h"
 #include "state/store/backup_store.h"
 #include "state/store/backup_times.h"
 #include "state/transaction/save_state.h"
@@ -37,6 +38,22 @@ const quelmar::Field* firstRefusedField(const quelmar::SaveRequest& request)
             return edit.field;
     }
     return nullptr;
+}
+
+// The request with only the fields whose text stores other bytes than the
+// value loaded: what the user changed. Requests stay, being changes too.
+quelmar::SaveRequest onlyEditedFields(quelmar::SaveRequest request, const quelmar::StateValues& loaded)
+{
+    std::erase_if(request.edits, [&loaded](const quelmar::FieldEdit& edit) {
+        for (const quelmar::FieldValue& value : loaded.fields) {
+            if (value.field != edit.field)
+                continue;
+            const quelmar::ConvertedField now = quelmar::convertFieldText(edit);
+            return now.ok() && now.bytes == quelmar::convertFieldText(quelmar::unchangedEdit(value)).bytes;
+        }
+        return false;
+    });
+    return request;
 }
 
 } // namespace
@@ -121,8 +138,6 @@ void FileCommands::restoreBackup()
         Messages::showFileError(m_window, tr("restore a backup of"), *result.error);
         return;
     }
-    // The restored values are the file's now, not edits: the requests go too.
-    FieldControls::resetRequests(m_window);
     if (reload()) {
         // Said as a save says it is done, with which backup it was.
         // The backup named as the list named it.
@@ -143,15 +158,11 @@ bool FileCommands::openFile(const QString& path)
     // the x beside the link's target, which the system finds and a textual
     // clean-up of the path would miss.
     const QString absolutePath = QDir::current().absoluteFilePath(path);
-    const bool otherFile = absolutePath != currentFile();
     // A save to it that was killed half-way is put right before it is shown.
     if (const QString repaired = m_document->repairInterruptedSave(absolutePath); !repaired.isEmpty())
         Messages::showNotice(m_window, repaired, {});
     if (!loadIntoControls(absolutePath))
         return false;
-    // What was asked for one file is not asked for the next.
-    if (otherFile)
-        FieldControls::resetRequests(m_window);
     offerKeptEdits();
     return true;
 }
@@ -189,7 +200,25 @@ bool FileCommands::saveFile()
     return saveInPlace(true);
 }
 
-bool FileCommands::saveInPlace(bool keepBackupFirst)
+bool FileCommands::confirmUnclearNumbers(const quelmar::SaveRequest& request)
+{
+    // A save that refuses a value writes nothing and says why; asking about
+    // the others first would be a question for nothing.
+    if (!quelmar::planSave(request).ok())
+        return true;
+    const QList<UnclearNumber> unclear = unclearNumbers(m_window, request);
+    if (unclear.isEmpty())
+        return true;
+    QStringList lines;
+    for (const UnclearNumber& number : unclear)
+        lines << unclearNumberLine(number);
+    if (Messages::askToSaveUnclearNumbers(m_window, currentFile(), lines))
+        return true;
+    emit fieldRefused(*unclear.front().field);
+    return false;
+}
+
+bool FileCommands::saveInPlace(bool keepBackupFirst, bool numbersConfirmed)
 {
     if (!m_document->isOpen()) {
         Messages::showNotice(m_window, tr("There is no save state to save to."),
@@ -203,7 +232,10 @@ bool FileCommands::saveInPlace(bool keepBackupFirst)
             saveAs();
         return false;
     }
-    const quelmar::SaveRequest request = FieldControls::collectSaveRequest(m_window);
+    quelmar::SaveRequest request = FieldControls::collectSaveRequest(m_window);
+    if (!numbersConfirmed && !confirmUnclearNumbers(request))
+        return false;
+    bool onlyMine = false;
     quelmar::StateValues agreed;
     const quelmar::StateValues* overwrite = nullptr;
     bool keepBackup = keepBackupFirst;
@@ -222,6 +254,14 @@ bool FileCommands::saveInPlace(bool keepBackupFirst)
             if (changed.size() > kChangesNamed)
                 changes << tr("and %n more", nullptr, static_cast<int>(changed.size() - kChangesNamed));
             switch (Messages::askAboutChangesOnDisk(m_window, currentFile(), changes)) {
+            case Messages::ChangedOnDiskChoice::WriteMine:
+                // The user's changes onto the file as the emulator left it:
+                // the newer values of the fields the user left alone stay.
+                request = onlyEditedFields(std::move(request), m_document->loaded().values);
+                onlyMine = true;
+                agreed = *result.changedOnDisk;
+                overwrite = &agreed;
+                continue;
             case Messages::ChangedOnDiskChoice::Overwrite:
                 // Written over exactly what the user was shown; a change
                 // after the question is asked about again.
@@ -264,13 +304,20 @@ bool FileCommands::saveInPlace(bool keepBackupFirst)
     // Show what the file now holds, read back through the same conversions.
     if (!reload())
         return false;
-    emit saved(result.unlocked ? tr("saved without a lock: the file system keeps none") : tr("saved"));
+    QString note = result.unlocked ? tr("saved without a lock: the file system keeps none") : tr("saved");
+    if (onlyMine)
+        note = tr("wrote only your changes; the file's newer values stay")
+               + (result.unlocked ? tr(", without a lock") : QString());
+    emit saved(note);
     return true;
 }
 
 bool FileCommands::saveFileAs(const QString& path)
 {
     const QString target = QDir::current().absoluteFilePath(path);
+    // Asked before the copy: Cancel writes nothing, not even the copy.
+    if (m_document->isOpen() && !confirmUnclearNumbers(FieldControls::collectSaveRequest(m_window)))
+        return false;
     // A file the copy replaces is kept in its own history first, as a save
     // keeps the file it changes; the user is asked when that is impossible.
     bool keepBackup = true;
@@ -300,7 +347,7 @@ bool FileCommands::saveFileAs(const QString& path)
     // copy right should the save be killed between its writes.
     m_document->switchTo(target);
     emit fileSwitched();
-    return saveInPlace(keepBackup);
+    return saveInPlace(keepBackup, true);
 }
 
 bool FileCommands::maybeSaveChanges(const QString& whatNext)
@@ -329,8 +376,15 @@ bool FileCommands::loadIntoControls(const QString& path)
     {
         BusyCursor busy;
         result = m_document->load(path);
-        if (result.ok())
+        if (result.ok()) {
+            // A request (Max Exp. Points, Kill it for me, Max out Item
+            // Storage) is made for the file as the user saw it when ticking
+            // it: a file loaded now, another one, the same one again or the
+            // same one just saved, never inherits one. Cleared before the
+            // values are shown, so the window judges them without it.
+            FieldControls::resetRequests(m_window);
             emit loaded(result);
+        }
     }
     if (!result.ok()) {
         result.error->path = path.toStdString();

@@ -36,8 +36,9 @@ public:
     /// writes the chosen one back.
     void restoreBackup();
 
-    /// Loads a save state into the controls and makes it the current file.
-    /// On failure (another emulator's state, a damaged container, …) the
+    /// Loads a save state into the controls and makes it the current file,
+    /// with every request unticked (a request is made for one file as it
+    /// was shown, see loadIntoControls). On failure (another emulator's state, a damaged container, …) the
     /// user is told the core's reason and the window stays as it was.
     /// Asks nothing: the commands ask about unsaved edits first.
     bool openFile(const QString& path);
@@ -61,7 +62,8 @@ public:
     bool maybeSaveChanges(const QString& whatNext);
 
     /// Loads the current file again, e.g. when the user chose to see what
-    /// another program wrote into it.
+    /// another program wrote into it, or after a save; the requests are
+    /// unticked, as by openFile.
     bool reload();
 
     /// Keeps the window's unsaved edits of the current file (see
@@ -80,13 +82,20 @@ signals:
     /// Unsaved edits kept from an earlier session were put back into the
     /// controls; they are edits again.
     void keptEditsRestored();
-    /// A save was refused; `field` is the first field it named, for the
+    /// A save was refused, or cancelled at a question about the values;
+    /// `field` is the first field it named, for the
     /// window to bring to the user.
     void fieldRefused(const quelmar::Field& field);
 
 private:
     [[nodiscard]] QString currentFile() const;
-    bool saveInPlace(bool keepBackupFirst);
+    /// Asks before a save stores numbers that their boxes do not show
+    /// plainly (see unclear_numbers.h); false when the user cancels, and the
+    /// first such box then takes the focus.
+    bool confirmUnclearNumbers(const quelmar::SaveRequest& request);
+    /// Saves into the current file; `numbersConfirmed` when the user has
+    /// been asked about unclear numbers for this save already.
+    bool saveInPlace(bool keepBackupFirst, bool numbersConfirmed = false);
     bool loadIntoControls(const QString& path);
     void offerKeptEdits();
 

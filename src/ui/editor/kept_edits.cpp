@@ -109,6 +109,10 @@ std::optional<QString> keep(const QString& statePath, const quelmar::SaveRequest
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
+    // The new file would get the usual 0666 less the umask; it is made the
+    // owner's alone before a byte goes in.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return file.errorString();
     file.write(QJsonDocument(kept).toJson());
     if (!file.commit())
         return file.errorString();

@@ -4,6 +4,7 @@
 #include "limited_line_edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -11,6 +12,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +37,66 @@ bool insertsText(const QKeyEvent& event)
 
 LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent)
 {
+    connect(this, &QLineEdit::inputRejected, this, &LimitedLineEdit::signalRefusal);
+    // Any change of the text, the user's or the program's, makes what was
+    // refused before no longer part of it.
+    connect(this, &QLineEdit::textChanged, this, [this] { forgetRefusedKeys(); });
+}
+
+void LimitedLineEdit::forgetRefusedKeys()
+{
+    m_refusedKeys.clear();
+    showCut(false);
+}
+
+void LimitedLineEdit::showCut(bool cut)
+{
+    if (cut == m_shownCut)
+        return;
+    m_shownCut = cut;
+    if (!cut) {
+        setPalette(QPalette());
+        return;
+    }
+    // A box whose number was cut stays marked until its text changes: dark
+    // text on a pale red, readable in a light or a dark theme alike.
+    QPalette marked = palette();
+    marked.setColor(QPalette::Base, QColor(0xFF, 0xD8, 0xD8));
+    marked.setColor(QPalette::Text, Qt::black);
+    setPalette(marked);
+}
+
+QString LimitedLineEdit::typedText() const
+{
+    // Keys refused at the same place stay in the order they were typed.
+    QList<RefusedKey> keys = m_refusedKeys;
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const RefusedKey& a, const RefusedKey& b) { return a.position < b.position; });
+    QString typed = text();
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+        // Inserted from the back so that earlier places stay where they were;
+        // keys at one place are inserted last-typed first.
+        typed.insert(std::min(key->position, text().size()), key->text);
+    }
+    return typed;
+}
+
+void LimitedLineEdit::signalRefusal()
+{
+    QApplication::beep();
+    showToolTip();
+}
+
+void LimitedLineEdit::showToolTip()
+{
+    if (!toolTip().isEmpty())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+}
+
+void LimitedLineEdit::noteRefusedKey(const QString& text)
+{
+    m_refusedKeys.append({cursorPosition(), text});
+    showCut(true);
 }
 
 bool LimitedLineEdit::fits(qsizetype count) const
@@ -68,12 +133,24 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (insertsText(*event) && !fits(event->text().size())) {
+            noteRefusedKey(event->text());
+            m_refusedKeyDown = true;
             emit inputRejected();
             event->accept();
             return;
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void LimitedLineEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (m_refusedKeyDown && !event->isAutoRepeat()) {
+        m_refusedKeyDown = false;
+        // After the release has gone through the tooltip's own handling.
+        QTimer::singleShot(0, this, &LimitedLineEdit::showToolTip);
+    }
 }
 
 void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event)
@@ -84,6 +161,7 @@ void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event)
         // Keep the composition going, drop only the text it would commit.
         QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
         QLineEdit::inputMethodEvent(&withoutCommit);
+        noteRefusedKey(commit);
         emit inputRejected();
         return;
     }

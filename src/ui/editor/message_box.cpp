@@ -109,20 +109,45 @@ ChangedOnDiskChoice askAboutChangesOnDisk(QWidget* parent, const QString& path, 
     const std::unique_ptr<QMessageBox> box(question(
         parent, QMessageBox::Warning,
         QObject::tr("%1 was changed by another program since you opened it.").arg(fileNameOf(path)),
-        QObject::tr("%1\n\nIt now holds (as loaded → now):\n%2\n\nOverwrite writes all your values over these; "
-                    "Reload shows them instead and discards your changes.")
+        QObject::tr("%1\n\nIt now holds (as loaded → now):\n%2\n\nWrite Only My Changes writes the values you "
+                    "changed onto the file as it is now and keeps these newer ones. Overwrite writes all your "
+                    "values, replacing these newer ones. Reload shows them instead and discards your changes. "
+                    "Either save keeps a backup of the file first.")
             .arg(QDir::toNativeSeparators(path), changes.join(QLatin1Char('\n')))));
+    QAbstractButton* writeMine = namedButton(box.get(), QObject::tr("Write Only &My Changes"),
+                                             QMessageBox::AcceptRole, "writeMineButton");
     QAbstractButton* overwrite =
         namedButton(box.get(), QObject::tr("&Overwrite"), QMessageBox::DestructiveRole, "overwriteButton");
     QAbstractButton* reload = namedButton(box.get(), QObject::tr("&Reload"), QMessageBox::ResetRole, "reloadButton");
     box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
+    box->setDefaultButton(static_cast<QPushButton*>(writeMine));
     box->exec();
+    if (box->clickedButton() == writeMine)
+        return ChangedOnDiskChoice::WriteMine;
     if (box->clickedButton() == overwrite)
         return ChangedOnDiskChoice::Overwrite;
     if (box->clickedButton() == reload)
         return ChangedOnDiskChoice::Reload;
     return ChangedOnDiskChoice::Cancel;
+}
+
+bool askToSaveUnclearNumbers(QWidget* parent, const QString& path, const QStringList& lines)
+{
+    const std::unique_ptr<QMessageBox> box(question(
+        parent, QMessageBox::Warning,
+        QObject::tr("Save %1 with values that are not what the boxes show?").arg(fileNameOf(path)),
+        (lines.size() == 1
+             ? QObject::tr("One box holds no plain whole number, or a number cut short as it was typed:")
+             : QObject::tr("%1 boxes hold no plain whole number, or a number cut short as it was typed:")
+                   .arg(lines.size()))
+            + QStringLiteral("\n\n%1\n\n").arg(lines.join(QLatin1Char('\n')))
+            + QObject::tr("Save Anyway stores these values. Cancel writes nothing and takes you to the first box.")));
+    QAbstractButton* save =
+        namedButton(box.get(), QObject::tr("&Save Anyway"), QMessageBox::AcceptRole, "saveAnywayButton");
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->exec();
+    return box->clickedButton() == save;
 }
 
 bool askToSaveWithoutBackup(QWidget* parent, const quelmar::FileError& error)

@@ -33,13 +33,20 @@ enum class UnsavedChoice { Save, Discard, Cancel };
 /// Save / Discard / Cancel for unsaved edits, before `whatNext` ("exiting").
 [[nodiscard]] UnsavedChoice askToSaveChanges(QWidget* parent, const QString& path, const QString& whatNext);
 
-enum class ChangedOnDiskChoice { Overwrite, Reload, Cancel };
+enum class ChangedOnDiskChoice { WriteMine, Overwrite, Reload, Cancel };
 
-/// The file changed on disk since it was loaded: write over the new values,
-/// show them instead (the edits are lost), or do nothing. `changes` name the
-/// fields, one a line.
+/// The file changed on disk since it was loaded: write only the fields the
+/// user changed onto it as it is now (the default), write every value over
+/// the new ones, show them instead (the edits are lost), or do nothing.
+/// `changes` name the fields, one a line.
 [[nodiscard]] ChangedOnDiskChoice askAboutChangesOnDisk(QWidget* parent, const QString& path,
                                                         const QStringList& changes);
+
+/// Some number boxes hold a text that is not a plain number in range, or a
+/// number their length cut while it was typed: store what the save would
+/// store ("Save Anyway"), or write nothing (Cancel, the default). `lines`
+/// name the boxes, one a line.
+[[nodiscard]] bool askToSaveUnclearNumbers(QWidget* parent, const QString& path, const QStringList& lines);
 
 /// The copy a save keeps first could not be made: save anyway, or not.
 [[nodiscard]] bool askToSaveWithoutBackup(QWidget* parent, const quelmar::FileError& error);

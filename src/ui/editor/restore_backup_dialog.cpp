@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLocale>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -19,6 +20,17 @@ namespace {
 
 enum Column { NumberColumn, TakenColumn, DifferencesColumn, ColumnCount };
 enum DifferenceColumn { FieldColumn, BackupValueColumn, FileValueColumn, DifferenceColumnCount };
+
+// "1,204": the program's words are English, whatever the locale.
+QString countText(std::size_t count)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(static_cast<qulonglong>(count));
+}
+
+QString otherBytesText(std::size_t count)
+{
+    return count == 1 ? QObject::tr("1 other byte") : QObject::tr("%1 other bytes").arg(countText(count));
+}
 
 QString valueText(const quelmar::Field& field, std::int64_t value)
 {
@@ -89,7 +101,12 @@ RestoreBackupDialog::RestoreBackupDialog(std::vector<BackupChoice> choices, QWid
     buildList();
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &RestoreBackupDialog::updateRestoreButton);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &RestoreBackupDialog::showDifferences);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, &RestoreBackupDialog::restoreChosen);
+    // Only a row that can be chosen is restored by a double-click on it, not
+    // the row chosen before.
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](const QTreeWidgetItem* item) {
+        if (item->flags() & Qt::ItemIsSelectable)
+            restoreChosen();
+    });
     updateRestoreButton();
     showDifferences();
     // Room for a row's time and a few changes, and for the chosen backup's
@@ -117,7 +134,12 @@ void RestoreBackupDialog::buildList()
         auto* item = new QTreeWidgetItem(m_list);
         item->setText(NumberColumn, QString::number(i + 1));
         item->setTextAlignment(NumberColumn, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(TakenColumn, takenText(choice.entry, m_fractionDigits));
+        item->setText(TakenColumn, choice.firstLoaded
+                                       ? tr("%1 (as first opened)").arg(takenText(choice.entry, m_fractionDigits))
+                                       : takenText(choice.entry, m_fractionDigits));
+        if (choice.firstLoaded)
+            item->setToolTip(TakenColumn, tr("This backup holds the file as it was when you first opened it in "
+                                             "this window."));
         // As many changes as the column shows, cut off at its edge; all of
         // them in the tooltip and in the list below.
         item->setText(DifferencesColumn, differencesText(choice));
@@ -132,6 +154,15 @@ void RestoreBackupDialog::buildList()
     }
     m_list->resizeColumnToContents(NumberColumn);
     m_list->resizeColumnToContents(TakenColumn);
+    // The newest backup that can be put back is chosen from the start, so
+    // that Restore (or Enter) works at once.
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = m_list->topLevelItem(row);
+        if (item->flags() & Qt::ItemIsSelectable) {
+            m_list->setCurrentItem(item);
+            break;
+        }
+    }
 
     m_differences->setColumnCount(DifferenceColumnCount);
     m_differences->setHeaderLabels({tr("Field"), tr("In the backup"), tr("In the file now")});
@@ -169,13 +200,24 @@ void RestoreBackupDialog::showDifferences()
         m_differencesTitle->setText(tr("Backup %1, taken %2, cannot be read: %3").arg(number, taken, choice.problem));
         return;
     }
-    if (choice.changes.empty()) {
-        m_differencesTitle->setText(tr("Backup %1, taken %2, holds the same values as the file now.").arg(number, taken));
+    const QString backup = choice.firstLoaded
+                               ? tr("Backup %1, taken %2, holds the file as you first opened it in this window. It")
+                                     .arg(number, taken)
+                               : tr("Backup %1, taken %2,").arg(number, taken);
+    if (choice.changes.empty() && choice.otherBytes == 0) {
+        m_differencesTitle->setText(tr("%1 holds the same values as the file now.").arg(backup));
         return;
     }
-    const QString count =
-        choice.changes.size() == 1 ? tr("1 value") : tr("%1 values").arg(choice.changes.size());
-    m_differencesTitle->setText(tr("Backup %1, taken %2, differs from the file now in %3:").arg(number, taken, count));
+    if (choice.changes.empty()) {
+        m_differencesTitle->setText(tr("%1 differs from the file now in no shown value, but in %2 (experience, "
+                                       "kill markers, item storage or the emulator's own data).")
+                                        .arg(backup, otherBytesText(choice.otherBytes)));
+        return;
+    }
+    QString count = choice.changes.size() == 1 ? tr("1 value") : tr("%1 values").arg(choice.changes.size());
+    if (choice.otherBytes > 0)
+        count = tr("%1 and %2").arg(count, otherBytesText(choice.otherBytes));
+    m_differencesTitle->setText(tr("%1 differs from the file now in %2:").arg(backup, count));
     for (const quelmar::FieldChange& change : choice.changes) {
         auto* item = new QTreeWidgetItem(m_differences);
         item->setText(FieldColumn, QString::fromStdString(change.field->label));
@@ -223,12 +265,18 @@ QString RestoreBackupDialog::differencesText(const BackupChoice& choice)
 {
     if (!choice.problem.isEmpty())
         return tr("Cannot be read: %1").arg(choice.problem);
-    if (choice.changes.empty())
+    if (choice.changes.empty() && choice.otherBytes == 0)
         return tr("Same values as the file now");
+    if (choice.changes.empty())
+        return choice.otherBytes == 1 ? tr("No shown value differs, but 1 other byte does")
+                                      : tr("No shown value differs, but %1 do").arg(otherBytesText(choice.otherBytes));
     QStringList shown;
     for (const quelmar::FieldChange& change : choice.changes)
         shown << changeText(change);
-    return shown.join(QStringLiteral("; "));
+    QString text = shown.join(QStringLiteral("; "));
+    if (choice.otherBytes > 0)
+        text += tr("; and %1").arg(otherBytesText(choice.otherBytes));
+    return text;
 }
 
 QString RestoreBackupDialog::takenText(const quelmar::BackupEntry& entry, int fractionDigits)

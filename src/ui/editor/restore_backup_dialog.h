@@ -27,6 +27,11 @@ struct BackupChoice {
     quelmar::BackupEntry entry;
     std::vector<quelmar::FieldChange> changes; ///< from the backup's value to the file's
     QString problem;                           ///< why its values cannot be shown; empty when they can
+    /// Bytes that differ outside the shown fields: the experience, the kill
+    /// markers, the item storage, the emulator's own data.
+    std::size_t otherBytes = 0;
+    /// Whether it holds the file as it was when first opened in this window.
+    bool firstLoaded = false;
 };
 
 class RestoreBackupDialog : public QDialog {

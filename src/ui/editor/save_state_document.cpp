@@ -48,6 +48,13 @@ quelmar::LoadResult SaveStateDocument::load(const QString& path)
         return result;
     switchTo(path);
     m_loaded = result;
+    if (!m_firstLoaded.contains(path)) {
+        // Read again after the load, which refuses anything larger than a
+        // save state can be; a file replaced in between is simply not matched.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            m_firstLoaded.insert(path, file.read(static_cast<qint64>(quelmar::kMaxDecodedSize) + 1));
+    }
     return result;
 }
 
@@ -88,6 +95,15 @@ std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::File
     const quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
     const quelmar::LoadResult now = quelmar::loadState(localPath(m_path));
     const quelmar::StateValues& current = now.ok() ? now.values : m_loaded.values;
+    // The file's own bytes, to count what differs besides the values.
+    std::optional<quelmar::DecodedState> currentState;
+    if (QFile file(m_path); file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.read(static_cast<qint64>(quelmar::kMaxDecodedSize) + 1);
+        quelmar::DecodeResult decoded = quelmar::decodeState(std::span(
+            reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+        currentState = std::move(decoded.state);
+    }
+    const QByteArray firstLoaded = m_firstLoaded.value(m_path);
     std::vector<BackupChoice> choices;
     const quelmar::BackupListing listing = store.list(localPath(m_path));
     unusable = listing.error;
@@ -108,7 +124,13 @@ std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::File
                                                 : QString::fromStdString(decoded.refusal)});
             continue;
         }
-        choices.push_back({entry, quelmar::changedFields(*values, current), {}});
+        BackupChoice choice{entry, quelmar::changedFields(*values, current), {}};
+        if (currentState)
+            choice.otherBytes = quelmar::otherDifferingBytes(*decoded.state, *currentState);
+        choice.firstLoaded = !firstLoaded.isEmpty() && static_cast<std::size_t>(firstLoaded.size()) == read.bytes.size()
+                             && std::equal(read.bytes.begin(), read.bytes.end(),
+                                           reinterpret_cast<const std::uint8_t*>(firstLoaded.constData()));
+        choices.push_back(std::move(choice));
     }
     return choices;
 }

@@ -12,7 +12,9 @@
 #include "state/formats/load_state.h"
 #include "state/transaction/save_state.h"
 
+#include <QByteArray>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -57,8 +59,10 @@ public:
                                            bool keepBackup = true) const;
 
     /// The backups kept of the file, newest first, each with the fields in
-    /// which it differs from what the file holds now; none, and why in
-    /// `unusable`, when the backups folder is not safe to use.
+    /// which it differs from what the file holds now, how many other bytes
+    /// differ, and whether it holds the file as this document first loaded
+    /// it; none, and why in `unusable`, when the backups folder is not safe
+    /// to use.
     [[nodiscard]] std::vector<BackupChoice> backups(std::optional<quelmar::FileError>& unusable) const;
 
     /// Writes a backup back into the file, after keeping a backup of what it
@@ -91,6 +95,9 @@ private:
     bool m_readOnly = false;
     bool m_changedOnDisk = false;
     quelmar::LoadResult m_loaded;
+    // Each file as it was when it was first loaded here, by path: the backup
+    // that holds it undoes everything done since.
+    QHash<QString, QByteArray> m_firstLoaded;
     QFileSystemWatcher m_watcher;
     // Emulators write a slot in several steps; one look after they are done is enough.
     QTimer m_settle;

@@ -119,9 +119,9 @@ QString helpHtml()
         "<p>The scroll bar below the spells brings the columns on the right into view. A spell slot takes an "
         "entry of the list (24-Heal 1), an entry's name alone in any case (heal 1), or a spell code from 0 to "
         "255, which may be followed by a hyphen and anything, as the entries are written (199, or 24-Heal 1). "
-        "Anything else is refused when you save, and nothing is written. A slot showing Unknown holds a code "
-        "without an entry in the list; its tooltip tells the code, and left as it is, saving writes the same "
-        "code back.</p>");
+        "Anything else is refused when you save, and nothing is written. A code without an entry in the list "
+        "shows with the word Unknown (199-Unknown); its tooltip tells the code, and left as it is, saving "
+        "writes the same code back.</p>");
     parts << QStringLiteral("<h3>Battle</h3>") << boxTable(kBattleRows, std::size(kBattleRows));
     parts << QStringLiteral(
         "<h3>Numbers</h3>"
@@ -130,7 +130,19 @@ QString helpHtml()
         "number their text begins with (12abc is 12, an empty box is 0). A box takes only as many characters "
         "as the game's values usually need; a longer value loaded from a file is shown whole and saved back "
         "as it is.</p>"
-        "<p>Every box's tooltip, and what a screen reader says about it, gives the same values.</p>");
+        "<p>Every box's tooltip, and what a screen reader says about it, gives the same values.</p>"
+        "<p>Before a save stores a number that its box does not show plainly (a text such as abc, 12abc or "
+        "2.5, an empty box, or a number the box's length cut as you typed it, 150 left as 15), it lists those "
+        "boxes with the value each would get and asks: Save Anyway stores them, Cancel writes nothing and "
+        "takes you to the first box. A key the box's length refuses beeps and shows the tooltip with what the "
+        "box takes, and the box stays marked in pale red until you change its text.</p>");
+    parts << QStringLiteral(
+        "<h3>Requests: Max Exp. Points, Kill it for me, Max out Item Storage</h3>"
+        "<p>These are not values of the file but requests for the next save. A ticked request is a change "
+        "that is not saved yet: the title shows * and leaving asks whether to save. It applies only to the "
+        "file it was ticked for, and only once: a successful save carries it out and unticks it, and opening "
+        "a file, another one or the same one again, unticks it without carrying it out. A save that fails "
+        "or is cancelled keeps it ticked.</p>");
 
     parts << QStringLiteral("<h3>Keyboard</h3>") << keyTable();
 
@@ -155,6 +167,10 @@ QString helpHtml()
         "right to write in the file's folder.</p>"
         "<p>Save As over an existing file replaces it the same way, whole, so it holds either the old "
         "contents or the whole copy; your changes are then saved into the copy.</p>"
+        "<p>If the emulator saved the file again since you opened it, Save names the values that changed "
+        "and asks. Write Only My Changes (the default) writes the values you changed onto the file as the "
+        "emulator left it, so its newer values of the others stay; Overwrite writes all your values over "
+        "them; Reload shows them and discards your changes.</p>"
         "<p>If the editor is killed or the power fails in the middle of a save, the next time the file is "
         "opened it is put back as it was before that save, and a message says so.</p>"
         "<p>Before every save, and before Save As writes over a file, a copy of the file as it was is kept in "
