@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Load and save of a compressed RetroArch state (RZIP, the bsnes-mercury
-// balanced core's 375,872 bytes in three chunks) through the core, each
-// beside the least the job needs with the same deflate library:
+// balanced core's 375,872 bytes in three chunks; and the bsnes core's, bsnes
+// 115's 282,256 bytes in three, from the shared set of real states beside
+// the project) through the core, each beside the least the job needs with the
+// same deflate library:
 // - load: read the file, inflate its chunks;
 // - save: read, inflate, change the gold, deflate every chunk again, write
 //   a new file, fsync it, rename it over the old one, fsync the folder.
@@ -47,12 +49,15 @@ constexpr std::size_t kRzipHeader = 20;
 
 const std::string kRzipSample =
     std::string(QUELMAR_REAL_STATES) + "/retroarch/ra114_bsnes-mercury-balanced_rom.rzip.state";
+const std::string kBsnesRzipSample =
+    std::string(QUELMAR_SHARED_STATES) + "/bsnes/ra114_bsnes115_rom_echo.rzip.state";
 const std::string kFreezeSample = std::string(QUELMAR_REAL_STATES) + "/snes9x/snes9x_rom.frz";
 
-// A copy of the RZIP sample in a folder of its own, removed at exit.
+// A copy of an RZIP sample in a folder of its own, removed at exit; the
+// game memory lies at `memoryAt` in its data.
 class RzipFolder {
 public:
-    RzipFolder()
+    RzipFolder(const std::string& sample, std::size_t memoryAt) : m_memoryAt(memoryAt)
     {
         std::string pattern = (fs::temp_directory_path() / "quelmar-bench-rzip-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -60,8 +65,11 @@ public:
         m_folder = pattern;
         m_corePath = m_folder + "/core.state";
         m_floorPath = m_folder + "/floor.state";
-        fixture::writeBytes(m_corePath, fixture::readBytes(kRzipSample));
-        fixture::writeBytes(m_floorPath, fixture::readBytes(kRzipSample));
+        if (!fs::exists(sample))
+            return;
+        fixture::writeBytes(m_corePath, fixture::readBytes(sample));
+        fixture::writeBytes(m_floorPath, fixture::readBytes(sample));
+        m_present = true;
     }
     ~RzipFolder() { fs::remove_all(m_folder); }
     RzipFolder(const RzipFolder&) = delete;
@@ -70,8 +78,12 @@ public:
     [[nodiscard]] const std::string& folder() const { return m_folder; }
     [[nodiscard]] const std::string& corePath() const { return m_corePath; }
     [[nodiscard]] const std::string& floorPath() const { return m_floorPath; }
+    [[nodiscard]] std::size_t memoryAt() const { return m_memoryAt; }
+    [[nodiscard]] bool present() const { return m_present; }
 
 private:
+    std::size_t m_memoryAt = 0;
+    bool m_present = false;
     std::string m_folder;
     std::string m_corePath;
     std::string m_floorPath;
@@ -79,7 +91,13 @@ private:
 
 const RzipFolder& rzipFolder()
 {
-    static const RzipFolder folder;
+    static const RzipFolder folder(kRzipSample, 0x2AB3);
+    return folder;
+}
+
+const RzipFolder& bsnesRzipFolder()
+{
+    static const RzipFolder folder(kBsnesRzipSample, 0x10 + 0x284);
     return folder;
 }
 
@@ -157,10 +175,14 @@ void awaitNextFileTime(benchmark::State& state)
     state.ResumeTiming();
 }
 
-void coreLoadRzip(benchmark::State& state)
+void coreLoadRzipOf(benchmark::State& state, const RzipFolder& files)
 {
+    if (!files.present()) {
+        state.SkipWithError("the sample is not there");
+        return;
+    }
     for (auto _ : state) {
-        LoadResult result = loadState(rzipFolder().corePath());
+        LoadResult result = loadState(files.corePath());
         if (!result.ok()) {
             state.SkipWithError("load failed");
             break;
@@ -169,11 +191,15 @@ void coreLoadRzip(benchmark::State& state)
     }
 }
 
-void floorLoadRzip(benchmark::State& state)
+void floorLoadRzipOf(benchmark::State& state, const RzipFolder& files)
 {
+    if (!files.present()) {
+        state.SkipWithError("the sample is not there");
+        return;
+    }
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
     for (auto _ : state) {
-        Bytes data = inflateRzip(readFile(rzipFolder().floorPath()), decompressor);
+        Bytes data = inflateRzip(readFile(files.floorPath()), decompressor);
         benchmark::DoNotOptimize(data);
     }
     libdeflate_free_decompressor(decompressor);
@@ -189,14 +215,18 @@ std::size_t firstTurn(const std::string& path)
     return loadState(path).values.valueOf("gold") == kGolds[0] ? 1 : 0;
 }
 
-void coreSaveRzip(benchmark::State& state)
+void coreSaveRzipOf(benchmark::State& state, const RzipFolder& files)
 {
-    std::size_t turn = firstTurn(rzipFolder().corePath());
+    if (!files.present()) {
+        state.SkipWithError("the sample is not there");
+        return;
+    }
+    std::size_t turn = firstTurn(files.corePath());
     for (auto _ : state) {
         awaitNextFileTime(state);
         SaveRequest request;
         request.edits.push_back({findFieldByName("gold"), std::to_string(kGolds[turn]), std::nullopt});
-        SaveResult result = saveState(rzipFolder().corePath(), request);
+        SaveResult result = saveState(files.corePath(), request);
         if (!result.ok() || !result.changedBytes) {
             state.SkipWithError(result.error ? result.error->reason.c_str() : "the save changed nothing");
             break;
@@ -205,14 +235,18 @@ void coreSaveRzip(benchmark::State& state)
     }
 }
 
-void floorSaveRzip(benchmark::State& state)
+void floorSaveRzipOf(benchmark::State& state, const RzipFolder& files)
 {
-    const std::string& path = rzipFolder().floorPath();
-    const std::string temporary = rzipFolder().folder() + "/floor.tmp";
+    if (!files.present()) {
+        state.SkipWithError("the sample is not there");
+        return;
+    }
+    const std::string& path = files.floorPath();
+    const std::string temporary = files.folder() + "/floor.tmp";
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(kLevel);
-    // The gold lies in WRAM, which lies at this offset in this core's data.
-    const std::size_t goldAt = 0x2AB3 + kGoldAddress;
+    // The gold lies in WRAM, which lies where the sample's core keeps it.
+    const std::size_t goldAt = files.memoryAt() + kGoldAddress;
     std::size_t turn = firstTurn(path);
     for (auto _ : state) {
         awaitNextFileTime(state);
@@ -225,7 +259,7 @@ void floorSaveRzip(benchmark::State& state)
         ok = ok && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-        const int dir = ::open(rzipFolder().folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(files.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ok = ok && dir >= 0 && ::fsync(dir) == 0;
         if (dir >= 0)
             ::close(dir);
@@ -374,6 +408,39 @@ void deflateWithLibdeflate(benchmark::State& state)
     state.SetLabel(std::to_string(total) + " bytes");
 }
 
+void floorLoadRzip(benchmark::State& state)
+{
+    floorLoadRzipOf(state, rzipFolder());
+}
+void coreLoadRzip(benchmark::State& state)
+{
+    coreLoadRzipOf(state, rzipFolder());
+}
+void floorSaveRzip(benchmark::State& state)
+{
+    floorSaveRzipOf(state, rzipFolder());
+}
+void coreSaveRzip(benchmark::State& state)
+{
+    coreSaveRzipOf(state, rzipFolder());
+}
+void floorLoadBsnesRzip(benchmark::State& state)
+{
+    floorLoadRzipOf(state, bsnesRzipFolder());
+}
+void coreLoadBsnesRzip(benchmark::State& state)
+{
+    coreLoadRzipOf(state, bsnesRzipFolder());
+}
+void floorSaveBsnesRzip(benchmark::State& state)
+{
+    floorSaveRzipOf(state, bsnesRzipFolder());
+}
+void coreSaveBsnesRzip(benchmark::State& state)
+{
+    coreSaveRzipOf(state, bsnesRzipFolder());
+}
+
 void onWallClockWithRange(benchmark::internal::Benchmark* bench)
 {
     bench->UseRealTime();
@@ -387,6 +454,10 @@ BENCHMARK(floorLoadRzip)->Apply(onWallClockWithRange);
 BENCHMARK(coreLoadRzip)->Apply(onWallClockWithRange);
 BENCHMARK(floorSaveRzip)->Apply(onWallClockWithRange);
 BENCHMARK(coreSaveRzip)->Apply(onWallClockWithRange);
+BENCHMARK(floorLoadBsnesRzip)->Apply(onWallClockWithRange);
+BENCHMARK(coreLoadBsnesRzip)->Apply(onWallClockWithRange);
+BENCHMARK(floorSaveBsnesRzip)->Apply(onWallClockWithRange);
+BENCHMARK(coreSaveBsnesRzip)->Apply(onWallClockWithRange);
 BENCHMARK(inflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
 BENCHMARK(inflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
 BENCHMARK(deflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);

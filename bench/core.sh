@@ -40,6 +40,7 @@ awk -F, '
                       "floorSave/every_option:1 coreSave/every_option:1 floorSaveWithBackup coreSaveWithBackup " \
                       "corePlanSave/every_option:0 corePlanSave/every_option:1 " \
                       "floorLoadRzip coreLoadRzip floorSaveRzip coreSaveRzip " \
+                      "floorLoadBsnesRzip coreLoadBsnesRzip floorSaveBsnesRzip coreSaveBsnesRzip " \
                       "inflateWithZlib/freeze:0 inflateWithLibdeflate/freeze:0 inflateWithZlib/freeze:1 " \
                       "inflateWithLibdeflate/freeze:1 deflateWithZlib/freeze:0 deflateWithLibdeflate/freeze:0 " \
                       "deflateWithZlib/freeze:1 deflateWithLibdeflate/freeze:1", order, " ")
@@ -58,6 +59,8 @@ awk -F, '
         ratio("conversions alone (no file) / save floor", "corePlanSave/every_option:0", "floorSave/every_option:0", "")
         ratio("RetroArch rzip load: core / floor", "coreLoadRzip", "floorLoadRzip", "")
         ratio("RetroArch rzip save: core / floor", "coreSaveRzip", "floorSaveRzip", "")
+        ratio("RetroArch bsnes rzip load: core / floor", "coreLoadBsnesRzip", "floorLoadBsnesRzip", 1.3)
+        ratio("RetroArch bsnes rzip save: core / floor", "coreSaveBsnesRzip", "floorSaveBsnesRzip", 1.3)
         ratio("inflate rzip chunks: zlib / libdeflate", "inflateWithZlib/freeze:0", "inflateWithLibdeflate/freeze:0", "")
         ratio("inflate gzip freeze: zlib / libdeflate", "inflateWithZlib/freeze:1", "inflateWithLibdeflate/freeze:1", "")
         ratio("deflate rzip chunks: zlib / libdeflate", "deflateWithZlib/freeze:0", "deflateWithLibdeflate/freeze:0", "")

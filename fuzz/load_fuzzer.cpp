@@ -10,7 +10,8 @@
 // the rest becomes a file, so that short inputs reach the fields and the
 // mutations of a container's inside get through its compression:
 //   0: the rest is the file;
-//   1: the rest follows a filler up to Character 1's level in a ZSNES file;
+//   1: the rest follows the ZSNES header and a filler up to Character 1's
+//      level in a ZSNES file;
 //   2: the rest, gzip-compressed;
 //   3: the rest in RetroArch's RZIP container.
 
@@ -32,6 +33,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -92,12 +94,14 @@ std::span<const std::uint8_t> headOf(std::span<const std::uint8_t> bytes)
 Bytes fileFromInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> input(data, size);
-    if (size == 0 || !isZsnesLike(headOf(input)))
+    if (size == 0 || hasStateSignature(headOf(input)))
         return {input.begin(), input.end()};
     const std::span<const std::uint8_t> rest = input.subspan(1);
     switch (data[0] % 4) {
     case 1: {
+        constexpr std::string_view kZsnesHeader = "ZSNES Save State File V143\x1A\x8F";
         Bytes file(kCharacterBase - 1, 0xA5);
+        std::ranges::copy(kZsnesHeader, file.begin());
         file.insert(file.end(), rest.begin(), rest.end());
         return file;
     }
@@ -114,10 +118,13 @@ Bytes fileFromInput(const std::uint8_t* data, std::size_t size)
 
 void checkLoaded(const LoadResult& result, const Bytes& file, const std::string& path)
 {
-    if (isZsnesLike(headOf(file))) {
+    if (isZsnesState(headOf(file))) {
         // Any ZSNES file long enough is read as a save state; any shorter one is refused.
         FUZZ_CHECK(result.ok() == (file.size() >= static_cast<std::size_t>(kLastLoadedPosition)));
     }
+    // Nothing is guessed: a file without a signature the decoder knows is never read.
+    if (!hasStateSignature(headOf(file)))
+        FUZZ_CHECK(!result.ok());
     if (!result.ok()) {
         FUZZ_CHECK(result.values.fields.empty());
         FUZZ_CHECK(result.error->path == path && !result.error->reason.empty());
@@ -216,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fromMemory.ok())
         return 0;
 
-    if (isZsnesLike(headOf(file))) {
+    if (isZsnesState(headOf(file))) {
         const SavePlan plan = planSave(request);
         FUZZ_CHECK(plan.ok());
         FUZZ_CHECK(!applyWrites(memory, writesInFile(plan.writes, kZsnesWramOffset), "state.zst"));

@@ -55,7 +55,7 @@ ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const 
     if (loaded.ok())
         return {entry, changedFields(loaded.values, now), {}};
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(backup.size(), kSignatureLength)));
-    if (backup.size() < kLastLoadedPosition && backup.readAt(0, head) && isZsnesLike(head))
+    if (backup.size() < kLastLoadedPosition && backup.readAt(0, head) && isZsnesState(head))
         return {entry, {}, "it is " + std::to_string(backup.size()) + " bytes long, too short for a save state"};
     return {entry, {}, loaded.error->reason};
 }

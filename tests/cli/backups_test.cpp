@@ -81,7 +81,7 @@ Bytes sampleWith(const std::vector<std::pair<int, Bytes>>& patches)
 void keepThreeBackups(const Scratch& scratch)
 {
     BackupStore store = scratch.store();
-    const Bytes sameValues = sampleWith({{1, {0xEE}}}); // a byte outside every field
+    const Bytes sameValues = sampleWith({{29, {0xEE}}}); // a byte outside every field and the header
     const Bytes level9 = sampleWith({{10710, {9}}});
     const Bytes fiveFields =
         sampleWith({{10710, {9}}, {10712, {1, 0}}, {10732, {5, 0, 0, 0}}, {10836, {3}}, {11160, {7, 0}}});
@@ -211,13 +211,21 @@ TEST(BackupsListing, BackupsWithinOneSecondAreToldApart)
                                               "replaced is now backup 1\n");
 }
 
+// The first 100 bytes of a ZSNES state: its header, and too short for its fields.
+Bytes shortState()
+{
+    Bytes bytes = quelmar::fixture::sampleStateBytes();
+    bytes.resize(100);
+    return bytes;
+}
+
 TEST(BackupsListing, ABackupTooShortToReadIsListedAndFailsTheRun)
 {
     const Scratch scratch;
     quelmar::fixture::writeSampleState(scratch.state());
     keepThreeBackups(scratch);
     const std::string broken = scratch.store().folderFor(scratch.state()) + "/20261212T115900.000000000Z.backup";
-    quelmar::fixture::writeBytes(broken, Bytes(100, 0));
+    quelmar::fixture::writeBytes(broken, shortState());
     const ScopedVariable dataHome("XDG_DATA_HOME", scratch.dataHome());
     const ScopedVariable timeZone("TZ", "XXX-1");
 
@@ -291,7 +299,7 @@ TEST_P(BackupsRefuse, WithItsStatusAndReason)
     const RefusalCase& row = GetParam();
     const Scratch scratch;
     if (row.file == FileKind::Sample || row.file == FileKind::Short)
-        quelmar::fixture::writeBytes(scratch.state(), row.file == FileKind::Short ? Bytes(100, 0)
+        quelmar::fixture::writeBytes(scratch.state(), row.file == FileKind::Short ? shortState()
                                                                                 : quelmar::fixture::sampleStateBytes());
     if (row.file == FileKind::Directory)
         fs::create_directory(scratch.state());

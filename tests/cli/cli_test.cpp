@@ -671,7 +671,7 @@ const DiffCase kDiffCases[] = {
     {"SameFiles", DiffSecond::Sample, {}, false, 0, ""},
     {"SameFilesJson", DiffSecond::Sample, {}, true, 0, "{}\n"},
     // Only the loaded fields count, not the item storage or other bytes.
-    {"SameFieldsOtherBytesApart", DiffSecond::Sample, {{1, {0xAA}}, {22548, {7, 7}}, {11162, {1}}}, false, 0, ""},
+    {"SameFieldsOtherBytesApart", DiffSecond::Sample, {{29, {0xAA}}, {22548, {7, 7}}, {11162, {1}}}, false, 0, ""},
     {"OneFieldApart", DiffSecond::Sample, {{10710, {99}}}, false, 1, "char1.level: 42 -> 99\n"},
     {"OneFieldApartJson", DiffSecond::Sample, {{10710, {99}}}, true, 1, "{\n  \"char1.level\": [42, 99]\n}\n"},
     {"SpellSlotShownWithEntries", DiffSecond::Sample, {{10742, {24}}}, false, 1,

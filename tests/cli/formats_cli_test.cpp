@@ -126,6 +126,24 @@ TEST(CompressedState, SetBackupsAndRestoreThroughTheTool)
     EXPECT_EQ(readBytes(path), original);
 }
 
+// A compressed state far shorter than a ZSNES state: its backup is judged by
+// its own format, so restore puts it back.
+TEST(CompressedState, ASmallOneIsRestoredThroughTheTool)
+{
+    const ScratchDir dir;
+    const ScopedVariable dataHome("XDG_DATA_HOME", dir.file("data"));
+    const std::string path = placed(dir, "slot.mca", kMednafenSnes);
+    const Bytes original = readBytes(path);
+    ASSERT_EQ(original.size(), 2542u);
+
+    const ToolRun set = runTool({"set", path, "char1.level=99"}, dir.path());
+    ASSERT_EQ(set.exitStatus, 0) << set.err;
+    const ToolRun restored = runTool({"restore", path}, dir.path());
+    EXPECT_EQ(restored.exitStatus, 0) << restored.err;
+    EXPECT_EQ(restored.err, "");
+    EXPECT_EQ(readBytes(path), original);
+}
+
 TEST(RefusedFormat, IsNamedAndNeverWritten)
 {
     const ScratchDir dir;

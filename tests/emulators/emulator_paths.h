@@ -41,6 +41,14 @@ inline constexpr const char* kStateTool = QUELMAR_STATE_TOOL;
 }
 
 /// Empty when the shared core exists; otherwise the reason to skip.
+/// A ROM of the shared set of real states (../shared/states/rom/), e.g.
+/// "rom_echo.sfc", whose program keeps copying WRAM $1DC3 to $0200 and
+/// $4C01 to $0201, for cores that show a front end no memory.
+[[nodiscard]] inline std::string sharedRom(const std::string& name)
+{
+    return std::string(QUELMAR_SHARED_EMULATORS) + "/../states/rom/" + name;
+}
+
 [[nodiscard]] inline std::string missingSharedCore(const std::string& path)
 {
     if (std::filesystem::exists(path))

@@ -22,6 +22,7 @@ inline constexpr unsigned RETRO_MEMORY_SYSTEM_RAM = 2;
 inline constexpr unsigned RETRO_ENVIRONMENT_GET_CAN_DUPE = 3;
 inline constexpr unsigned RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY = 9;
 inline constexpr unsigned RETRO_ENVIRONMENT_SET_PIXEL_FORMAT = 10;
+inline constexpr unsigned RETRO_ENVIRONMENT_GET_VARIABLE = 15;
 inline constexpr unsigned RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE = 17;
 inline constexpr unsigned RETRO_ENVIRONMENT_GET_LOG_INTERFACE = 27;
 inline constexpr unsigned RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY = 31;
@@ -36,6 +37,11 @@ enum retro_log_level {
 };
 
 typedef void (*retro_log_printf_t)(enum retro_log_level level, const char* fmt, ...);
+
+struct retro_variable {
+    const char* key;
+    const char* value;
+};
 
 struct retro_log_callback {
     retro_log_printf_t log;

@@ -43,6 +43,8 @@ namespace {
 // What the callbacks need; libretro gives them no context, see the class comment.
 bool g_verbose = false;
 std::string g_systemDirectory;
+std::string g_optionKey;
+std::string g_optionValue;
 
 extern "C" void logFromCore(enum retro_log_level level, const char* format, ...)
 {
@@ -66,6 +68,13 @@ extern "C" bool answerEnvironment(unsigned request, void* data)
         return true;
     case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
         return true; // nothing is drawn, any format will do
+    case RETRO_ENVIRONMENT_GET_VARIABLE: {
+        auto* variable = static_cast<retro_variable*>(data);
+        if (g_optionKey.empty() || !variable->key || g_optionKey != variable->key)
+            return false;
+        variable->value = g_optionValue.c_str();
+        return true;
+    }
     case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
         *static_cast<bool*>(data) = false;
         return true;
@@ -98,6 +107,12 @@ void resolve(void* library, const char* name, Function& function)
 }
 
 } // namespace
+
+void answerCoreOption(std::string key, std::string value)
+{
+    g_optionKey = std::move(key);
+    g_optionValue = std::move(value);
+}
 
 LibretroCore::LibretroCore(const std::string& corePath, bool verbose)
 {

@@ -14,6 +14,11 @@
 
 namespace quelmar::emu {
 
+/// Makes the front end answer the core's question for option `key` with
+/// `value`; every other option keeps the core's default. Call it before the
+/// core is opened: cores read their options while they load a game.
+void answerCoreOption(std::string key, std::string value);
+
 class LibretroCore {
 public:
     /// Opens the core and initialises it; throws std::runtime_error when it cannot.

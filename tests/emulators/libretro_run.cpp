@@ -8,11 +8,13 @@
 // only this program down, and every run starts from a fresh power-on.
 //
 //   libretro-run CORE ROM [--frames=N] [--fill-before-load=BYTE] [--load=STATE]
-//                [--frames-after-load=N] [--save=STATE] [--wram=FILE] [--verbose]
+//                [--frames-after-load=N] [--save=STATE] [--wram=FILE]
+//                [--core-option=KEY:VALUE] [--verbose]
 //
 // In that order: run N frames (default 1), fill work RAM with BYTE (so that
 // whatever it holds after the load came from the state), load STATE, run
-// more frames, save the state, write work RAM. Prints the sizes of the
+// more frames, save the state, write work RAM. --core-option answers the
+// core's question for one of its options (bsnes_ppu_fast:OFF). Prints the sizes of the
 // core's regions as NAME=VALUE lines. Exit status: 0 done, 1 failed,
 // 2 bad command line, 3 the core refused the state.
 #include "libretro_api.h"
@@ -63,7 +65,7 @@ Options parse(int argc, char** argv)
             const std::size_t equals = argument.find('=');
             const std::string name = argument.substr(2, equals - 2);
             static const char* const known[] = {"frames", "fill-before-load", "load", "frames-after-load", "save",
-                                                "wram"};
+                                                "wram", "core-option"};
             if (std::find(std::begin(known), std::end(known), name) == std::end(known))
                 throw std::invalid_argument("unknown option " + argument);
             options.values[name] = argument.substr(equals + 1);
@@ -107,6 +109,12 @@ void writeWram(quelmar::emu::LibretroCore& core, const std::string& path)
 
 int run(const Options& options)
 {
+    const std::string option = options.value("core-option");
+    const std::size_t colon = option.find(':');
+    if (!option.empty() && colon == std::string::npos)
+        throw std::invalid_argument("--core-option takes KEY:VALUE");
+    if (!option.empty())
+        quelmar::emu::answerCoreOption(option.substr(0, colon), option.substr(colon + 1));
     quelmar::emu::LibretroCore core(options.core, options.verbose);
     core.loadGame(options.rom);
     std::cout << "system_ram_size=" << core.memory(RETRO_MEMORY_SYSTEM_RAM).size() << '\n'

@@ -88,6 +88,10 @@ void writeConfig(const std::string& path, const std::string& folder, const std::
               // RetroArch lists the cores in the core's folder with their
               // .info files, which say whether a core can save states at all.
               "libretro_info_path = \"/usr/share/libretro/info\"\n"
+              // Without this, every session rewrites a cache in that system
+              // folder, and one session can read it half written by another
+              // running beside it, then refuse to save a state.
+              "core_info_cache_enable = \"false\"\n"
            << "libretro_directory = " << quoted(std::filesystem::path(core).parent_path().string()) << "\n"
               // Everything RetroArch writes stays in the session's folder.
            << "savestate_directory = " << quoted(folder + "/states") << "\n"

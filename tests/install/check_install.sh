@@ -61,7 +61,7 @@ entry_value() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry_value Icon) == quelmar-editor ]] || fail "Icon is '$(entry_value Icon)'"
 [[ ";$(entry_value Categories)" == *";Game;"* ]] || fail "Categories lacks Game"
 [[ ";$(entry_value Categories)" == *";Utility;"* ]] || fail "Categories lacks Utility"
-[[ $(entry_value MimeType) == "application/x-quelmar-save-state;application/x-snes9x-save-state;application/x-retroarch-save-state;application/x-mednafen-save-state;" ]] || fail "MimeType is '$(entry_value MimeType)'"
+[[ $(entry_value MimeType) == "application/x-quelmar-save-state;application/x-snes9x-save-state;application/x-retroarch-save-state;application/x-mednafen-save-state;application/x-ares-save-state;" ]] || fail "MimeType is '$(entry_value MimeType)'"
 
 # Software-centre metadata: accepted with no error and no warning, checked
 # against the launcher entry beside it, and describing this release.
@@ -100,6 +100,8 @@ printf 'RASTATE\x01MEM \x00\x00\x00\x00' >"$samples/game.state1"
 printf '#RZIPv\x01#\x00\x00\x02\x00' >"$samples/game.state"
 printf 'MDFNSVST\x00\x00\x00\x00' >"$samples/game.mca"
 printf '\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03' >"$samples/game.mc0"
+printf 'BST1\x77\x4e\x04\x00115.1\x00' >"$samples/game.bin"
+printf 'BST1\x01125\x00' >"$samples/renamed-ares-slot"
 type_of() {
     gio info -a standard::content-type "$samples/$1" | sed -n 's/^ *standard::content-type: //p'
 }
@@ -117,6 +119,8 @@ game.state1 application/x-retroarch-save-state
 game.state application/x-retroarch-save-state
 game.mca application/x-mednafen-save-state
 game.mc0 application/x-mednafen-save-state
+game.bin application/x-retroarch-save-state
+renamed-ares-slot application/x-ares-save-state
 TYPES
 [[ $(type_of prompt.zsh) != application/x-quelmar-save-state ]] || fail "a .zsh script is taken for a save state"
 

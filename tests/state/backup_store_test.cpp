@@ -80,7 +80,7 @@ unsigned permissions(const std::string& path)
 Bytes variant(std::uint8_t mark)
 {
     Bytes bytes = sampleStateBytes();
-    bytes[0] = mark;
+    bytes[fixture::kSampleHeader.size()] = mark;
     return bytes;
 }
 
@@ -104,7 +104,7 @@ std::vector<int> marksOf(const BackupStore& store, const std::string& state)
 {
     std::vector<int> marks;
     for (const BackupEntry& entry : listed(store, state))
-        marks.push_back(store.read(entry).bytes.at(0));
+        marks.push_back(store.read(entry).bytes.at(fixture::kSampleHeader.size()));
     return marks;
 }
 

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 
 namespace quelmar {
 namespace {
@@ -78,6 +79,42 @@ Bytes signatureThenZeros(std::string_view signature)
     return put(Bytes(300000, 0), 0, signature);
 }
 
+// The file with one bit of byte `at` flipped.
+Bytes flipped(Bytes bytes, std::size_t at, std::uint8_t bit = 0x01)
+{
+    bytes[at] ^= bit;
+    return bytes;
+}
+
+// The sample ZSNES state without its header: the pattern runs from the first byte.
+Bytes headerless()
+{
+    Bytes bytes = fixture::sampleStateBytes();
+    for (std::size_t i = 0; i < fixture::kSampleHeader.size(); ++i)
+        bytes[i] = fixture::patternByte(i);
+    return bytes;
+}
+
+Bytes randomBytes(std::size_t size)
+{
+    std::mt19937 random(24);
+    Bytes bytes(size);
+    for (std::uint8_t& byte : bytes)
+        byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+// The snes9x2005 core's data has no signature; only its length (that of the
+// common x86-64 build) tells it. Bare, and as RetroArch wraps it.
+constexpr std::size_t kSnes9x2005Length = 562192;
+
+Bytes snes9x2005InRetroArch()
+{
+    Bytes bytes = {'R', 'A', 'S', 'T', 'A', 'T', 'E', 1, 'M', 'E', 'M', ' '};
+    bytes = append(putLe32(append(bytes, "...."), 12, kSnes9x2005Length), std::string(kSnes9x2005Length, '\0'));
+    return putLe32(append(bytes, "END ...."), bytes.size() + 4, 0);
+}
+
 struct DamagedCase {
     const char* name;
     std::function<Bytes()> make;
@@ -86,6 +123,8 @@ struct DamagedCase {
 
 constexpr std::size_t kFreezeRamHeader = 0x10B97 - 11; // "RAM:131072:"
 constexpr std::size_t kMednafenWramName = 0x2A0F9 - 8;  // "WRAM", then its length
+constexpr std::size_t kMednafenLastSection = 0x6BCE1;  // "GP_PORT1", the last section
+constexpr std::size_t kMednafenCpuEntry = 0x4A150 + 36 + 1 + 14; // the length of CPU/CPUM.PIN_Delay
 
 const DamagedCase kDamagedCases[] = {
     // Snes9x freeze files.
@@ -139,6 +178,33 @@ const DamagedCase kDamagedCases[] = {
      "SNES/WRAM runs past the end of its section"},
     {"mednafen_without_wram", [] { return put(mednafen(), kMednafenWramName, "WRAX"); }, "without the game memory"},
     {"mednafen_cut_inside_the_header", [] { return cut(mednafen(), 20); }, "cut short inside its header"},
+    {"mednafen_section_after_wram_past_the_end", [] { return putLe32(mednafen(), kMednafenLastSection + 32, 40); },
+     "section GP_PORT1 runs past the end of the file"},
+    {"mednafen_entry_after_wram_past_its_section", [] { return putLe32(mednafen(), kMednafenCpuEntry, 0x1000); },
+     "runs past the end of its section"},
+    {"retroarch_more_after_the_end_block", [] { return append(retroArch(), "junk"); }, "more after its END block"},
+    // Nothing is guessed: a file is read only when its signature says what
+    // it is. One flipped bit in a signature makes a file nobody can read.
+    {"zsnes_without_its_header", [] { return headerless(); }, "no save-state signature this editor knows"},
+    {"zsnes_header_one_bit_off", [] { return flipped(fixture::sampleStateBytes(), 6, 0x20); },
+     "starts like a ZSNES state but is damaged"},
+    {"gzip_signature_one_bit_off", [] { return flipped(test::gzipped(freeze()), 1); },
+     "starts like a gzip file but is damaged"},
+    {"rzip_signature_one_bit_off", [] { return flipped(rzip(), 3, 0x04); },
+     "starts like a compressed RetroArch state but is damaged"},
+    {"retroarch_signature_one_bit_off", [] { return flipped(retroArch(), 0, 0x02); },
+     "starts like a RetroArch state but is damaged"},
+    {"mednafen_signature_one_bit_off", [] { return flipped(mednafen(), 7, 0x08); },
+     "starts like a mednafen state but is damaged"},
+    {"snes9x_signature_one_bit_off", [] { return flipped(freeze(), 2, 0x10); },
+     "starts like a Snes9x state but is damaged"},
+    {"bsnes_signature_one_bit_off", [] { return flipped(coreData(), 3, 0x01); }, "starts like a bsnes state but is damaged"},
+    {"random_bytes", [] { return randomBytes(300 * 1024); }, "no save-state signature this editor knows"},
+    {"zeros", [] { return Bytes(300 * 1024, 0); }, "no save-state signature this editor knows"},
+    {"three_bytes", [] { return Bytes{'a', 'b', 'c'}; }, "too short for a save state"},
+    {"snes9x2005_bare", [] { return Bytes(kSnes9x2005Length, 0); }, "a snes9x2005 state, whose layout depends on the build"},
+    {"snes9x2005_in_retroarch", [] { return snes9x2005InRetroArch(); }, "a snes9x2005 state"},
+    {"snes9x2005_in_retroarch_rzip", [] { return test::rzipped(snes9x2005InRetroArch(), 131072); }, "a snes9x2005 state"},
     // Other programs' files, which must never be edited as ZSNES states.
     {"zip_archive", [] { return signatureThenZeros("PK\x03\x04"); }, "a zip archive, which this editor cannot edit"},
     {"zstandard", [] { return signatureThenZeros("\x28\xB5\x2F\xFD"); }, "a Zstandard-compressed file"},

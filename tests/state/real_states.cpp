@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace quelmar::test {
@@ -85,6 +86,14 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::string_view text)
 std::vector<std::uint8_t> realState(std::string_view relativePath)
 {
     return fixture::readBytes(std::string(QUELMAR_REAL_STATES) + "/" + std::string(relativePath));
+}
+
+std::vector<std::uint8_t> sharedState(std::string_view relativePath)
+{
+    const std::string path = std::string(QUELMAR_SHARED_STATES) + "/" + std::string(relativePath);
+    if (!std::filesystem::exists(path))
+        return {};
+    return fixture::readBytes(path);
 }
 
 std::vector<std::uint8_t> gzipped(std::span<const std::uint8_t> bytes, std::string_view name)

@@ -17,6 +17,11 @@ namespace quelmar::test {
 /// A file of tests/data/states/, e.g. "snes9x/snes9x_rom.frz".
 [[nodiscard]] std::vector<std::uint8_t> realState(std::string_view relativePath);
 
+/// A file of the shared set of real states beside the project
+/// (../shared/states/), e.g. "bsnes/bsnes115_rom_echo.bin"; empty when the
+/// set is not there, and the test skips.
+[[nodiscard]] std::vector<std::uint8_t> sharedState(std::string_view relativePath);
+
 /// One gzip member of the bytes, written with zlib; with `name`, the header
 /// carries it (FNAME), as gzip writes a file's name.
 [[nodiscard]] std::vector<std::uint8_t> gzipped(std::span<const std::uint8_t> bytes, std::string_view name = {});

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -332,6 +333,44 @@ TEST(CompressedSave, RestorePutsTheBackupBackWhole)
     EXPECT_EQ(backups.list(file.path).entries.size(), 2u) << "what the restore replaced is kept too";
 }
 
+// A compressed state can be far shorter than the least a ZSNES state needs
+// (11161 bytes); its backup is judged by its own format, so it goes back.
+struct SmallStateCase {
+    const char* name;
+    std::function<Bytes()> make;
+};
+
+const SmallStateCase kSmallStates[] = {
+    {"mednafen_snes_mca", [] { return realState("mednafen/mednafen-snes_rom.d2f640df6db6e0bc0f9b1d36b51b6fa1.mca"); }},
+    {"snes9x_gzip_freeze", [] { return test::gzipped(realState("snes9x/snes9x_rom.frz")); }},
+};
+
+class SmallCompressedState : public testing::TestWithParam<SmallStateCase> {};
+
+TEST_P(SmallCompressedState, IsSavedAndRestored)
+{
+    const Bytes original = GetParam().make();
+    ASSERT_LT(original.size(), 11161u);
+    TempDir dir;
+    const std::string path = dir.path("slot.mca");
+    writeBytes(path, original);
+    BackupStore backups(dir.path("backups"));
+    SaveOptions options;
+    options.backups = &backups;
+    ASSERT_TRUE(saveState(path, levelRequest("9"), options).ok());
+    const std::vector<BackupEntry> kept = backups.list(path).entries;
+    ASSERT_EQ(kept.size(), 1u);
+
+    const SaveResult restored = restoreState(path, backups, kept.front());
+
+    ASSERT_TRUE(restored.ok()) << restored.error->reason;
+    EXPECT_TRUE(restored.changedBytes);
+    EXPECT_EQ(readBytes(path), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SmallCompressedState, testing::ValuesIn(kSmallStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Another open of the file holding an exclusive lock, as another program's save would.
 class ExclusiveLock {
 public:
@@ -387,14 +426,15 @@ TEST(CompressedSave, StartsAgainOnTheNewFileWhenTheOldOneWasReplacedWhileItWaite
 }
 
 // ---------------------------------------------------------------------------
-// ZSNES, as before: the game memory 3091 bytes in, with or without a header.
+// ZSNES: the game memory 3091 bytes in, behind either version of its header
+// (a file without it is refused: see damaged_states_test.cpp).
 
-TEST(ZsnesState, WithEitherHeaderOrNoneIsAZsnesState)
+TEST(ZsnesState, WithEitherHeaderIsAZsnesState)
 {
     const std::string headers[] = {std::string("ZSNES Save State File V143\x1A\x8F", 28),
-                                   std::string("ZSNES Save State File V0.6\x1A\x3C", 28), std::string()};
+                                   std::string("ZSNES Save State File V0.6\x1A\x3C", 28)};
     for (const std::string& header : headers) {
-        SCOPED_TRACE(header.empty() ? "no header" : header.substr(0, 26));
+        SCOPED_TRACE(header.substr(0, 26));
         Bytes bytes = fixture::sampleStateBytes();
         std::copy(header.begin(), header.end(), bytes.begin());
         TempDir dir;

@@ -348,7 +348,7 @@ TEST_P(MeddlingTest, IsReportedAsAFailureAndNeverGrowsTheFile)
     const MeddlingCase& row = GetParam();
     const SampleFile sample;
     const std::string& path = sample.path;
-    const std::vector<std::uint8_t> emulators = test::withBytesAt(sampleStateBytes(), 1, {0xEE});
+    const std::vector<std::uint8_t> emulators = test::withBytesAt(sampleStateBytes(), 29, {0xEE});
     const auto meddle = [&](int write) {
         if (write != 1)
             return;

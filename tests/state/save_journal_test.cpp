@@ -93,7 +93,7 @@ Bytes longState(std::uint8_t mark)
     bytes.resize(5 * BackupFolder::kCopyPiece / 2);
     for (std::size_t i = fixture::kSampleSize; i < bytes.size(); ++i)
         bytes[i] = fixture::patternByte(i);
-    bytes[0] = mark;
+    bytes[fixture::kSampleHeader.size()] = mark;
     bytes[bytes.size() - 1] = mark;
     return bytes;
 }
@@ -275,7 +275,7 @@ TEST_P(AfterTheKill, AFileAnotherProgramWroteIsLeftAsItIs)
     Scratch scratch;
     fixture::writeSampleState(scratch.state);
     killBetweenTheRegions(scratch, everything("7"));
-    const Bytes emulators = test::withBytesAt(sampleStateBytes(), 1, {0xEE});
+    const Bytes emulators = test::withBytesAt(sampleStateBytes(), 29, {0xEE});
     if (row.replaced) {
         writeBytes(scratch.state + ".new", emulators);
         fs::rename(scratch.state + ".new", scratch.state);

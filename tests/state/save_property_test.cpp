@@ -258,6 +258,8 @@ std::vector<std::uint8_t> randomFile(std::mt19937& random)
     std::uniform_int_distribution<int> byte(0, 255);
     for (std::uint8_t& each : bytes)
         each = static_cast<std::uint8_t>(byte(random));
+    // Random bytes behind the header ZSNES writes, without which no file is a ZSNES state.
+    std::ranges::copy(fixture::kSampleHeader, bytes.begin());
     return bytes;
 }
 

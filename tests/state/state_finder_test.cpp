@@ -34,6 +34,7 @@ const FileNameCase kFileNames[] = {
     {"game.undo", true},        {"game.0000", false},      {"game.state", true},     {"game.state1", true},
     {"game.state12", true},     {"game.state.auto", true}, {"game.state.png", false}, {"game.mc0", true},
     {"game.mc9", true},         {"game.mca", true},        {"game.mcr", false},      {"notes.txt", false},
+    {"game.bs1", true},         {"game.bs9", true},        {"game.bs0", false},
     // A hidden file, such as the one a compressed save writes first, is none.
     {".slot.state.quelmar-Ab12Cd", false}, {".hidden.zst", false},
 };
@@ -49,7 +50,7 @@ TEST(StateFileNames, AreTheNamesEachEmulatorGivesItsStates)
         for (const std::string_view pattern : filter.patterns)
             EXPECT_TRUE(pattern.starts_with("*.")) << pattern;
     }
-    EXPECT_EQ(emulators, (std::vector<std::string_view>{"ZSNES", "Snes9x", "RetroArch", "mednafen"}));
+    EXPECT_EQ(emulators, (std::vector<std::string_view>{"ZSNES", "Snes9x", "RetroArch", "mednafen", "ares"}));
 }
 
 // A home folder of our own, with the emulators' configuration in it.
@@ -157,7 +158,7 @@ TEST(FindStates, ListsTheStatesInTheFoldersAndTwoBelowNewestFirstWithTheirFormat
                          "states/snes9x/Quelmar/Other.state.auto retroarch+snes9x",
                      }));
     ASSERT_EQ(found.size(), 5u);
-    EXPECT_NE(found[3].problem.find("too short"), std::string::npos) << found[3].problem;
+    EXPECT_NE(found[3].problem.find("no save-state signature"), std::string::npos) << found[3].problem;
     EXPECT_EQ(found[0].modified, std::chrono::system_clock::from_time_t(4000));
 }
 

@@ -267,7 +267,13 @@ private slots:
         const std::string cutShort = quelmar::decodeState(cutToHalf(rzip)).refusal;
         QVERIFY(cutShort.find("runs past the end of the file") != std::string::npos);
         QTest::newRow("rzip cut short") << bytes(cutToHalf(rzip)) << QString::fromStdString(cutShort);
-        QTest::newRow("short ZSNES state") << QByteArray(5000, '\0') << QStringLiteral("It is too short for a save state.");
+        QByteArray shortZsnes(5000, '\0');
+        shortZsnes.replace(0, 28, QByteArray("ZSNES Save State File V143\x1A\x8F", 28));
+        QTest::newRow("short ZSNES state") << shortZsnes << QStringLiteral("It is too short for a save state.");
+        // Without the header it is no ZSNES state at all, and the core says so.
+        const std::string unknown = quelmar::decodeState(Bytes(5000, 0)).refusal;
+        QVERIFY(unknown.find("no save-state signature") != std::string::npos);
+        QTest::newRow("no signature") << QByteArray(5000, '\0') << QString::fromStdString(unknown);
     }
 
     // A backup whose values cannot be shown says why: for a damaged

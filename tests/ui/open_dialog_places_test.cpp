@@ -174,7 +174,8 @@ private slots:
         QTest::newRow("Snes9x freeze") << "game.000" << 2;
         QTest::newRow("RetroArch slot") << "game.state2" << 3;
         QTest::newRow("mednafen slot") << "game.mc0" << 4;
-        QTest::newRow("a name no emulator gives") << "game.sav" << 5;
+        QTest::newRow("ares slot") << "game.bs1" << 5;
+        QTest::newRow("a name no emulator gives") << "game.sav" << 6;
     }
 
     // Save As lists the emulators' types and All files, and starts on the
@@ -204,7 +205,8 @@ private slots:
         const QStringList snes9x{"game.000", "game.041", "game.frz", "game.oops", "game.undo"};
         const QStringList retroArch{"game.state", "game.state.auto", "game.state12", "game.state2", "game.state345"};
         const QStringList mednafen{"game.mc0", "game.mc9", "game.mca"};
-        QStringList all = zsnes + snes9x + retroArch + mednafen;
+        const QStringList ares{"game.bs1", "game.bs9"};
+        QStringList all = zsnes + snes9x + retroArch + mednafen + ares;
         all.sort();
         // Row numbers follow the dialog's list of types.
         QTest::newRow("ZSNES Saved State Files") << 0 << QStringList{"slot.zs3", "slot.zss", "slot.zst", "notes.zsh"};
@@ -213,6 +215,7 @@ private slots:
         QTest::newRow("Snes9x") << 3 << snes9x;
         QTest::newRow("RetroArch") << 4 << retroArch;
         QTest::newRow("mednafen") << 5 << mednafen;
+        QTest::newRow("ares") << 6 << ares;
     }
 
     // Qt reads the core's patterns, character ranges included: each type
@@ -225,9 +228,10 @@ private slots:
         QVERIFY(folder.isValid());
         const QStringList every{"slot.zs3", "slot.zss", "slot.zst", "slot.z12", "game.000", "game.041", "game.frz",
                                 "game.oops", "game.undo", "game.state", "game.state.auto", "game.state12",
-                                "game.state2", "game.state345", "game.mc0", "game.mc9", "game.mca",
+                                "game.state2", "game.state345", "game.mc0", "game.mc9", "game.mca", "game.bs1", "game.bs9",
                                 // names no emulator gives its states
-                                "notes.zsh", "game.0000", "game.state0", "game.state1234", "game.mcb", "game.sav"};
+                                "notes.zsh", "game.0000", "game.state0", "game.state1234", "game.mcb", "game.sav",
+                                "game.bs0"};
         for (const QString& name : every)
             writeText(folder.filePath(name), "x");
         m_window->openFileDialog()->setFileName(folder.filePath(QStringLiteral("slot.zst")));

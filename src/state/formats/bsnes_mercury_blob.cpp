@@ -4,10 +4,10 @@
 #include "bsnes_mercury_blob.h"
 
 #include "byte_order.h"
+#include "cartridge_ram.h"
 #include "state/game/field_map.h"
 
 #include <array>
-#include <bit>
 
 namespace quelmar::formats {
 
@@ -33,13 +33,6 @@ constexpr std::array kProfiles = {
     Profile{"Balanced", "bsnes-mercury-balanced", 375848},
     Profile{"Performance", "bsnes-mercury-performance", 320941},
 };
-
-// A cartridge has no RAM or 1 KiB shifted left by its header's 0..7.
-bool isCartridgeRamSize(std::int64_t size)
-{
-    constexpr std::int64_t kLargest = 1024 << 7;
-    return size == 0 || (size >= 1024 && size <= kLargest && std::has_single_bit(static_cast<std::uint64_t>(size)));
-}
 
 std::string_view profileName(std::span<const std::uint8_t> header)
 {

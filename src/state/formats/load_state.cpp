@@ -4,6 +4,7 @@
 #include "load_state.h"
 
 #include "state_decoder.h"
+#include "zsnes_state.h"
 
 #include <algorithm>
 #include <array>
@@ -70,7 +71,7 @@ std::optional<FileError> readFirst(ByteFile& file, const std::string& path, std:
 // the item storage in another.
 LoadResult loadZsnes(ByteFile& file, const std::string& path, std::int64_t size)
 {
-    if (size < kLastLoadedPosition)
+    if (!formats::isLongEnoughForZsnes(size))
         return failed({path, tooShortForAStateReason(size)});
     LoadResult result;
     result.format = {"zsnes", Compression::None};
@@ -106,7 +107,8 @@ LoadResult loadFromMemory(const DecodedState& state)
 }
 
 // Reads the file whole and decodes it: for every format but ZSNES, whose
-// game memory lies in a container or under compression.
+// game memory lies in a container or under compression, and for a file the
+// decoder does not recognise, so that the refusal can say what it looks like.
 DecodeResult readAndDecode(ByteFile& file, const std::string& path, std::int64_t size,
                            std::optional<FileError>& error)
 {
@@ -181,7 +183,7 @@ LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milli
     if (std::optional<FileError> error =
             readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
         return failed(std::move(*error));
-    if (isZsnesLike(head))
+    if (isZsnesState(head))
         return loadZsnes(file, path, size);
 
     std::optional<FileError> error;
@@ -189,6 +191,26 @@ LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milli
     if (error)
         return failed(std::move(*error));
     return loadFromMemory(*decoded.state);
+}
+
+std::optional<std::string> stateRefusal(ByteFile& file)
+{
+    const std::int64_t size = file.size();
+    if (size > kMaxStateSize)
+        return tooLargeForAStateReason(size);
+    std::vector<std::uint8_t> head;
+    if (std::optional<FileError> error = readFirst(file, {}, head, std::min<std::int64_t>(size, kSignatureLength)))
+        return error->reason;
+    if (isZsnesState(head)) {
+        if (!formats::isLongEnoughForZsnes(size))
+            return tooShortForAStateReason(size);
+        return std::nullopt;
+    }
+    std::optional<FileError> error;
+    readAndDecode(file, {}, size, error);
+    if (error)
+        return error->reason;
+    return std::nullopt;
 }
 
 LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait)
@@ -214,7 +236,7 @@ GameMemoryResult readGameMemory(const std::string& path, std::chrono::millisecon
         return failedRead(std::move(*error));
 
     DecodeResult decoded;
-    if (isZsnesLike(head)) {
+    if (isZsnesState(head)) {
         // A ZSNES file may be far longer than its game memory reaches.
         std::vector<std::uint8_t> bytes;
         if (std::optional<FileError> error =

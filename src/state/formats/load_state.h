@@ -60,6 +60,12 @@ struct GameMemoryResult {
 [[nodiscard]] GameMemoryResult readGameMemory(const std::string& path,
                                               std::chrono::milliseconds lockWait = kDefaultLockWait);
 
+/// Why the open file is not a save state this editor reads, or nothing when
+/// it is one. It is judged by its own format, as a load judges it: a ZSNES
+/// state by its header and length, any other by decoding it whole. A
+/// restore asks this of a backup before putting it back. No lock is taken.
+[[nodiscard]] std::optional<std::string> stateRefusal(ByteFile& file);
+
 /// How many bytes hold the loaded fields: game memory kCharacterAddress..kLoadedEnd.
 inline constexpr std::size_t kLoadedByteCount = kLoadedEnd - kCharacterAddress;
 

@@ -45,12 +45,15 @@ std::string_view nameOf(std::span<const std::uint8_t> field)
     return {reinterpret_cast<const char*>(field.data()), length};
 }
 
-// Walks one section's entries; the found memory's offset in `bytes`, zero
-// when this section holds none, or a refusal.
+// Walks one section's entries to its end; the memory found in it (its
+// offset in `bytes`, with an empty format when the section holds none), or
+// a refusal. Every entry is checked, those after the memory too: damage
+// anywhere means the file cannot be trusted.
 Located searchSection(std::span<const std::uint8_t> bytes, std::size_t begin, std::size_t end,
                       std::string_view section)
 {
     const std::string what(kWhat);
+    Located found = foundAt({}, 0);
     std::size_t at = begin;
     while (at < end) {
         const std::size_t nameLength = bytes[at];
@@ -63,17 +66,17 @@ Located searchSection(std::span<const std::uint8_t> bytes, std::size_t begin, st
             return refused(what + " whose entry " + printable(section) + "/" + printable(entry) +
                            " runs past the end of its section");
         for (const MemoryEntry& known : kMemoryEntries) {
-            if (known.section != section || known.entry != entry)
+            if (known.section != section || known.entry != entry || !found.format.empty())
                 continue;
             if (length < known.memoryAt + kGameMemorySize) {
                 return refused(what + " whose entry " + printable(section) + "/" + printable(entry) + " holds " +
                                std::to_string(length) + " bytes, too few for the game memory");
             }
-            return foundAt(std::string(known.format), static_cast<std::int64_t>(data) + known.memoryAt);
+            found = foundAt(std::string(known.format), static_cast<std::int64_t>(data) + known.memoryAt);
         }
         at = data + length;
     }
-    return foundAt({}, 0);
+    return found;
 }
 
 } // namespace
@@ -97,6 +100,7 @@ Located locateInMednafenState(std::span<const std::uint8_t> bytes)
     if (preview > bytes.size() - kHeaderLength)
         return refused(what + " whose preview picture runs past the end of the file");
 
+    Located found = foundAt({}, 0);
     std::size_t at = kHeaderLength + static_cast<std::size_t>(preview);
     while (at < bytes.size()) {
         const std::size_t left = bytes.size() - at;
@@ -108,11 +112,16 @@ Located locateInMednafenState(std::span<const std::uint8_t> bytes)
         if (length > left - kSectionHeaderLength)
             return refused(what + " whose section " + printable(section) +
                            " runs past the end of the file");
-        Located found = searchSection(bytes, data, data + length, section);
-        if (!found.ok() || !found.format.empty())
-            return found;
+        Located inSection = searchSection(bytes, data, data + length, section);
+        if (!inSection.ok())
+            return inSection;
+        // mednafen loads the first; the walk goes on to check the rest.
+        if (found.format.empty())
+            found = std::move(inSection);
         at = data + length;
     }
+    if (!found.format.empty())
+        return found;
     return refused(what + " without the game memory where the snes_faust and snes modules keep it "
                           "(a state of another system?)");
 }

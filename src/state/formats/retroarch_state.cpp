@@ -4,8 +4,10 @@
 #include "retroarch_state.h"
 
 #include "bsnes_mercury_blob.h"
+#include "bsnes_serializer.h"
 #include "byte_order.h"
 #include "snes9x_freeze.h"
+#include "unrecognised_file.h"
 
 #include <algorithm>
 #include <optional>
@@ -52,8 +54,14 @@ Located locateInRetroArchState(std::span<const std::uint8_t> bytes)
         const std::uint32_t length = readLe32(bytes, at + 4);
         if (length > left - kBlockHeaderLength)
             return refused(what + " whose block \"" + printable(id) + "\" runs past the end of the file");
-        if (startsWith(id, "END "))
+        if (startsWith(id, "END ")) {
+            // RetroArch writes nothing after it; more means the file is
+            // not what it seems.
+            const std::size_t rest = left - kBlockHeaderLength;
+            if (rest != length && rest != paddedToEight(length))
+                return refused(what + " with more after its END block");
             break;
+        }
         if (startsWith(id, "MEM ") && !memory)
             memory = Block{at + kBlockHeaderLength, length};
         // The last block's padding may be missing: RetroArch stops at the end.
@@ -70,8 +78,10 @@ Located locateInCoreData(std::span<const std::uint8_t> bytes, std::string_view p
     if (isSnes9xFreeze(bytes))
         return locateInSnes9xFreeze(bytes, std::string(prefix) + "snes9x");
     if (isBsnesSerializerData(bytes))
-        return locateInBsnesMercuryBlob(bytes, prefix);
-    return refused("a RetroArch state from a core this editor does not know; supported: snes9x, "
+        return locateInBsnesSerializerData(bytes, prefix);
+    if (std::optional<std::string> refusal = snes9x2005Refusal(bytes))
+        return refused(std::move(*refusal));
+    return refused("a RetroArch state from a core this editor does not know; supported: snes9x, bsnes, "
                    "bsnes-mercury-accuracy, bsnes-mercury-balanced and bsnes-mercury-performance");
 }
 

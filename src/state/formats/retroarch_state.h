@@ -23,8 +23,8 @@ namespace quelmar::formats {
 /// Walks the blocks to MEM and finds the game memory in the core's data.
 [[nodiscard]] Located locateInRetroArchState(std::span<const std::uint8_t> bytes);
 
-/// Finds the game memory in a libretro core's data: a Snes9x freeze or a
-/// bsnes-mercury blob. `prefix` goes before the core's name ("retroarch+").
+/// Finds the game memory in a libretro core's data: a Snes9x freeze, a
+/// bsnes-mercury blob or a bsnes 115 blob. `prefix` goes before the core's name ("retroarch+").
 [[nodiscard]] Located locateInCoreData(std::span<const std::uint8_t> bytes, std::string_view prefix);
 
 } // namespace quelmar::formats

@@ -4,6 +4,7 @@
 #include "state_decoder.h"
 
 #include "bsnes_mercury_blob.h"
+#include "bsnes_serializer.h"
 #include "foreign_signatures.h"
 #include "gzip_member.h"
 #include "load_state.h"
@@ -11,6 +12,7 @@
 #include "retroarch_state.h"
 #include "rzip_stream.h"
 #include "snes9x_freeze.h"
+#include "unrecognised_file.h"
 #include "zsnes_state.h"
 #include "state/game/field_map.h"
 
@@ -48,12 +50,13 @@ Located locateUncompressed(std::span<const std::uint8_t> bytes)
         return locateInSnes9xFreeze(bytes, "snes9x");
     if (isMednafenState(bytes))
         return locateInMednafenState(bytes);
-    // Bare core data: what RetroArch wrote before its container.
+    // Bare core data (what RetroArch wrote before its container), or ares's
+    // state, which is its serializer's data as it is.
     if (isBsnesSerializerData(bytes))
-        return locateInBsnesMercuryBlob(bytes, "retroarch+");
+        return locateInBsnesSerializerData(bytes, "retroarch+");
     if (std::optional<std::string> foreign = foreignFormat(bytes))
         return refused(std::move(*foreign));
-    return refused("not a save state this editor knows");
+    return refused(unrecognisedRefusal(bytes));
 }
 
 DecodeResult decodeGzipped(std::span<const std::uint8_t> file)
@@ -88,7 +91,7 @@ DecodeResult decodeRzipped(std::span<const std::uint8_t> file)
 DecodeResult decodeZsnes(std::span<const std::uint8_t> file)
 {
     const auto size = static_cast<std::int64_t>(file.size());
-    if (size < kLastLoadedPosition)
+    if (!isLongEnoughForZsnes(size))
         return refusedWith(tooShortForAStateReason(size));
     DecodedState state;
     state.format = {std::string(kZsnesFormat), Compression::None};
@@ -96,12 +99,6 @@ DecodeResult decodeZsnes(std::span<const std::uint8_t> file)
     state.memoryOffset = kZsnesWramOffset;
     state.memorySize = std::min<std::int64_t>(kGameMemorySize, size - kZsnesWramOffset);
     return {std::move(state), {}};
-}
-
-bool hasKnownSignature(std::span<const std::uint8_t> head)
-{
-    return isGzip(head) || isRzip(head) || isRetroArchState(head) || isSnes9xFreeze(head) || isMednafenState(head) ||
-           isBsnesSerializerData(head) || foreignFormat(head).has_value();
 }
 
 } // namespace
@@ -116,9 +113,15 @@ std::span<std::uint8_t> DecodedState::memory()
     return std::span(bytes).subspan(static_cast<std::size_t>(memoryOffset), static_cast<std::size_t>(memorySize));
 }
 
-bool isZsnesLike(std::span<const std::uint8_t> head)
+bool isZsnesState(std::span<const std::uint8_t> head)
 {
-    return hasZsnesHeader(head) || !hasKnownSignature(head);
+    return hasZsnesHeader(head);
+}
+
+bool hasStateSignature(std::span<const std::uint8_t> head)
+{
+    return hasZsnesHeader(head) || isGzip(head) || isRzip(head) || isRetroArchState(head) || isSnes9xFreeze(head) ||
+           isMednafenState(head) || isBsnesSerializerData(head);
 }
 
 bool isCompressed(std::span<const std::uint8_t> head)
@@ -128,7 +131,7 @@ bool isCompressed(std::span<const std::uint8_t> head)
 
 DecodeResult decodeState(std::span<const std::uint8_t> file)
 {
-    if (isZsnesLike(file.first(std::min(file.size(), kSignatureLength))))
+    if (isZsnesState(file))
         return decodeZsnes(file);
     if (file.size() > kMaxDecodedSize) {
         return refusedWith("the file is " + std::to_string(file.size()) + " bytes long, more than any save state (" +

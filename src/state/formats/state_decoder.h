@@ -23,7 +23,8 @@ namespace quelmar {
 /// limit keeps a damaged or hostile file from filling the memory.
 inline constexpr std::size_t kMaxDecodedSize = 4 * 1024 * 1024;
 
-/// How many bytes from the start of a file tell whether it is a ZSNES state.
+/// How many bytes from the start of a file hold its signature, whichever
+/// format it is (the ZSNES header, the longest, takes 28).
 inline constexpr std::size_t kSignatureLength = 32;
 
 /// A save state with its compression taken off.
@@ -48,15 +49,22 @@ struct DecodeResult {
 };
 
 /// Whether a file that begins with these bytes (up to kSignatureLength of
-/// them) is a ZSNES state: it has the ZSNES header, or no signature the
-/// editor knows at all.
-[[nodiscard]] bool isZsnesLike(std::span<const std::uint8_t> head);
+/// them) is a ZSNES state: it begins with the ZSNES header. A file without
+/// it is never one, however long.
+[[nodiscard]] bool isZsnesState(std::span<const std::uint8_t> head);
+
+/// Whether the bytes begin with the signature of a format the decoder reads
+/// (it may still refuse the file when what follows does not hold together).
+[[nodiscard]] bool hasStateSignature(std::span<const std::uint8_t> head);
 
 /// Whether a file that begins with these bytes is compressed as a whole
 /// (gzip, RZIP), so that a save must replace it rather than write in place.
 [[nodiscard]] bool isCompressed(std::span<const std::uint8_t> head);
 
-/// Tells what the whole file is and finds its game memory.
+/// Tells what the whole file is and finds its game memory. Only a file
+/// positively recognised is accepted: by its signature, and by a structure
+/// that holds together to its end. Anything else is refused with what it
+/// looks like.
 [[nodiscard]] DecodeResult decodeState(std::span<const std::uint8_t> file);
 
 /// The file a decoded state makes again: its bytes under the compression it

@@ -23,7 +23,7 @@ enum class Compression : std::uint8_t {
 struct StateFormat {
     /// The emulator, and the core or module that wrote the data inside:
     /// "zsnes", "snes9x", "retroarch+snes9x", "retroarch+bsnes-mercury-balanced",
-    /// "mednafen+snes_faust", "mednafen+snes".
+    /// "retroarch+bsnes", "mednafen+snes_faust", "mednafen+snes", "ares".
     std::string name;
     Compression compression = Compression::None;
 
@@ -41,7 +41,7 @@ struct StateFormat {
 /// filters. A file is recognised by its content, never by its name: these
 /// only help a person find it.
 struct StateFileFilter {
-    std::string_view emulator;              ///< "ZSNES", "Snes9x", "RetroArch", "mednafen"
+    std::string_view emulator;              ///< "ZSNES", "Snes9x", "RetroArch", "mednafen", "ares"
     std::vector<std::string_view> patterns; ///< shell patterns: "*.zst", "*.zs[1-9]"
 };
 

@@ -149,8 +149,10 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
     const std::int64_t size = source.size();
     if (size > kMaxStateSize)
         return failedSave({backup.path, notWritten(tooLargeForAStateReason(size))});
-    if (size < kLastLoadedPosition)
-        return failedSave({backup.path, notWritten(tooShortForAStateReason(size))});
+    // A backup is judged by its own format: a small compressed state is
+    // far shorter than the least a ZSNES state needs.
+    if (std::optional<std::string> refusal = stateRefusal(source))
+        return failedSave({backup.path, notWritten(*refusal)});
     Pieces pieces(size);
     std::string error;
     if (!matchesChecksum(source, backup, pieces, error))

@@ -55,7 +55,7 @@ LockedState examine(ByteFile& file, const std::string& path)
     std::vector<std::uint8_t> head;
     if ((state.error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength), underLock)))
         return state;
-    if (isZsnesLike(head)) {
+    if (isZsnesState(head)) {
         state.zsnes = true;
         return state;
     }

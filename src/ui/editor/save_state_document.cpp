@@ -102,7 +102,7 @@ std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::File
             decoded.ok() ? quelmar::valuesOfGameMemory(decoded.state->memory()) : std::nullopt;
         if (!values) {
             // A damaged compressed backup is not "too short": the core says what is wrong with it.
-            const bool zsnes = decoded.ok() || quelmar::isZsnesLike(std::span(read.bytes).first(
+            const bool zsnes = decoded.ok() || quelmar::isZsnesState(std::span(read.bytes).first(
                                                    std::min(read.bytes.size(), quelmar::kSignatureLength)));
             choices.push_back({entry, {}, zsnes ? tr("It is too short for a save state.")
                                                 : QString::fromStdString(decoded.refusal)});

@@ -1,0 +1,267 @@
+// SPDX-FileCopyrightText: 2026 The Quelmar Save State Editor developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// bsnes 115's libretro core (the shared emulator set; RetroArch's "bsnes"),
+// driven through our own libretro front end. The core shows a front end no
+// memory, so what it loaded is seen through the echo ROM, whose program
+// keeps copying WRAM $1DC3 to $0200 and $4C01 to $0201: after loading an
+// edited state and running, the core's next state holds the edited $4C01 at
+// $0201 too, which only a core that ran on the edited memory can write.
+// The game memory is read from the core's states at the place the shared
+// set's README gives (0x284 plus the cartridge RAM), not by quelmar-state.
+#include "cross_check.h"
+#include "emulator_paths.h"
+#include "retroarch_session.h"
+#include "row_names.h"
+#include "state/formats/state_decoder.h"
+#include "test_rom.h"
+#include "wram_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+namespace {
+
+using namespace quelmar::emu;
+
+constexpr auto kFrontEndTimeout = 60s;
+constexpr auto kToolTimeout = 30s;
+constexpr std::size_t kWramAt = 0x284;
+// What quelmar-state's --fill-items writes: item 1 to 255, 99 of each.
+constexpr std::uint32_t kItemStorage = 0x4C00;
+constexpr std::uint8_t kItemQuantity = 99;
+constexpr int kItemCount = 255;
+
+enum class Container : std::uint8_t { Bare, RetroArch };
+
+struct BsnesRow {
+    const char* name;
+    const char* rom;        ///< of the shared set
+    std::size_t sramBytes;  ///< the ROM's cartridge RAM
+    bool echo;              ///< the ROM copies $1DC3 and $4C01 to $0200 and $0201
+    Container container;
+    const char* format;     ///< as show prints it
+    const char* ppu;        ///< the core's bsnes_ppu_fast option: ON, its default, or OFF
+};
+
+const BsnesRow kRows[] = {
+    {"core_data", "rom_echo.sfc", 0, true, Container::Bare, "retroarch+bsnes", "ON"},
+    {"retroarch", "rom_echo.sfc", 0, true, Container::RetroArch, "retroarch+bsnes", "ON"},
+    {"core_data_sram8k", "rom_sram8k.sfc", 8192, false, Container::Bare, "retroarch+bsnes", "ON"},
+    // The accurate PPU keeps more state after the game memory: another length.
+    {"core_data_accurate_ppu", "rom_echo.sfc", 0, true, Container::Bare, "retroarch+bsnes", "OFF"},
+    {"core_data_accurate_ppu_sram8k", "rom_sram8k.sfc", 8192, false, Container::Bare, "retroarch+bsnes", "OFF"},
+};
+
+void appendLe32(Bytes& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The blob in RetroArch's container, as RetroArch 1.14 writes it.
+Bytes inRetroArchContainer(const Bytes& blob)
+{
+    Bytes state = {'R', 'A', 'S', 'T', 'A', 'T', 'E', 1, 'M', 'E', 'M', ' '};
+    appendLe32(state, static_cast<std::uint32_t>(blob.size()));
+    state.insert(state.end(), blob.begin(), blob.end());
+    state.resize(state.size() + (8 - blob.size() % 8) % 8, 0);
+    state.insert(state.end(), {'E', 'N', 'D', ' '});
+    appendLe32(state, 0);
+    return state;
+}
+
+Bytes coreDataOf(const Bytes& container, std::size_t blobSize)
+{
+    return {container.begin() + 16, container.begin() + 16 + static_cast<std::ptrdiff_t>(blobSize)};
+}
+
+class Bsnes115 : public testing::TestWithParam<BsnesRow> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = missingSharedCore(m_core); !why.empty())
+            GTEST_SKIP() << why;
+        if (const std::string why = missingSharedCore(m_rom); !why.empty())
+            GTEST_SKIP() << why;
+    }
+
+    ProcessResult frontEnd(const std::string& what, std::vector<std::string> options)
+    {
+        std::vector<std::string> argv = {kLibretroRun, m_core, m_rom,
+                                         std::string("--core-option=bsnes_ppu_fast:") + GetParam().ppu};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ProcessResult run = runProcess(argv, m_folder.file(what), kFrontEndTimeout);
+        EXPECT_FALSE(run.timedOut) << "libretro-run " << what << " did not finish in time";
+        return run;
+    }
+
+    [[nodiscard]] Bytes wramOf(const Bytes& blob) const
+    {
+        const std::size_t at = kWramAt + GetParam().sramBytes;
+        if (blob.size() < at + kWramSize)
+            return {};
+        return {blob.begin() + static_cast<std::ptrdiff_t>(at),
+                blob.begin() + static_cast<std::ptrdiff_t>(at + kWramSize)};
+    }
+
+    TempFolder m_folder;
+    std::string m_core = sharedLibretroCore("bsnes");
+    std::string m_rom = sharedRom(GetParam().rom);
+};
+
+TEST_P(Bsnes115, LoadsWhatQuelmarStateWrites)
+{
+    const BsnesRow& row = GetParam();
+    const std::string made = m_folder.file("made.bin");
+    const ProcessResult make = frontEnd("make", {"--frames=30", "--save=" + made});
+    ASSERT_EQ(make.exitStatus, 0) << make.err;
+    const Bytes blob = readBytes(made);
+    constexpr std::size_t kFastPpuFlag = 0x219;
+    ASSERT_GT(blob.size(), kFastPpuFlag);
+    ASSERT_EQ(blob[kFastPpuFlag], std::string_view(row.ppu) == "ON" ? 1 : 0) << "the core did not take the PPU option";
+    const Bytes before = wramOf(blob);
+    ASSERT_EQ(patternProblems(before), "") << "the ROM did not run as it should, or its memory is elsewhere";
+
+    // The file quelmar-state edits: the core's data bare, or in RetroArch's container.
+    const std::string state = m_folder.file(row.container == Container::Bare ? "edited.bin" : "edited.state");
+    writeBytes(state, row.container == Container::Bare ? blob : inRetroArchContainer(blob));
+    ASSERT_NO_FATAL_FAILURE(expectShownFieldsMatchWram(showFields(state, m_folder.file("show")), row.format, before));
+    std::vector<std::string> set = {kStateTool, "set", state};
+    for (const WramEdit& edit : crossTestEdits())
+        set.emplace_back(edit.assignment);
+    set.insert(set.end(), {"--fill-items", "--no-backup"});
+    const ProcessResult edited = runProcess(set, m_folder.file("set"), kToolTimeout);
+    ASSERT_EQ(edited.exitStatus, 0) << edited.err;
+
+    // What RetroArch hands the core is the MEM block's data.
+    const std::string loaded = m_folder.file("loaded.bin");
+    writeBytes(loaded, row.container == Container::Bare ? readBytes(state) : coreDataOf(readBytes(state), blob.size()));
+    const std::string resaved = m_folder.file("resaved.bin");
+    const ProcessResult run = frontEnd("load", {"--load=" + loaded, "--frames-after-load=10", "--save=" + resaved});
+    ASSERT_EQ(run.exitStatus, 0) << "the core did not load the edited state: " << run.err;
+
+    Bytes expected = withCrossTestEdits(before);
+    for (int item = 0; item < kItemCount; ++item) {
+        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
+        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
+    }
+    if (row.echo) {
+        expected[0x200] = expected[0x1DC3];
+        expected[0x201] = expected[0x4C01];
+    }
+    const Bytes after = wramOf(readBytes(resaved));
+    ASSERT_EQ(after.size(), kWramSize);
+    const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
+    EXPECT_TRUE(wrong.empty()) << "work RAM after the load differs from the edited state's at " << wrong.size()
+                               << " bytes (expected -> seen): " << describeDifferences(expected, after, wrong);
+    if (row.echo) {
+        EXPECT_EQ(before[0x201], 0x61) << "the ROM did not echo $4C01 before the edit";
+        EXPECT_EQ(after[0x201], kItemQuantity) << "the core's program did not see the edited $4C01";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Bsnes115, testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// RetroArch itself with this core (Debian's RetroArch knows it by its .info
+// file): its own state files, plain and rzip, edited by quelmar-state and
+// loaded by RetroArch. It answers nothing to LOAD_STATE and the core shows
+// no memory, so the test waits until RetroArch has read the file, then saves
+// again until the echo of the edited $4C01 shows in the new state.
+
+namespace {
+
+constexpr std::size_t kRetroArchWramAt = 16 + kWramAt; // "RASTATE", version, "MEM " and its length first
+
+// The game memory of a state RetroArch wrote, plain or rzip; empty when it is
+// not whole or not what this test expects.
+Bytes retroArchWram(const Bytes& file)
+{
+    const quelmar::DecodeResult decoded = quelmar::decodeState(file);
+    if (!decoded.ok() || decoded.state->bytes.size() < kRetroArchWramAt + kWramSize)
+        return {};
+    const auto begin = decoded.state->bytes.begin() + static_cast<std::ptrdiff_t>(kRetroArchWramAt);
+    return {begin, begin + static_cast<std::ptrdiff_t>(kWramSize)};
+}
+
+struct RetroArchRow {
+    const char* name;
+    bool compressed;
+    const char* format;
+};
+
+const RetroArchRow kRetroArchRows[] = {
+    {"plain", false, "retroarch+bsnes"},
+    {"compressed", true, "retroarch+bsnes (rzip)"},
+};
+
+class Bsnes115InRetroArch : public testing::TestWithParam<RetroArchRow> {};
+
+TEST_P(Bsnes115InRetroArch, LoadsWhatQuelmarStateWrites)
+{
+    const RetroArchRow& row = GetParam();
+    TempFolder folder;
+    const std::string core = sharedLibretroCore("bsnes");
+    for (const std::string& why : {missing(kRetroArch, "retroarch"), missingSharedCore(core),
+                                   missingSharedCore(sharedRom("rom_echo.sfc"))}) {
+        if (!why.empty())
+            GTEST_SKIP() << why;
+    }
+    // The ROM's name is the session's own, as RetroArch's status names it.
+    const std::string rom = folder.file("echo-" + folder.tag() + ".sfc");
+    writeBytes(rom, readBytes(sharedRom("rom_echo.sfc")));
+    const std::string sessionFolder = folder.file("retroarch");
+    std::filesystem::create_directory(sessionFolder);
+    RetroArchSession session(sessionFolder, RetroArchSession::Options{core, rom, row.compressed});
+    session.waitUntilPlaying();
+
+    const Bytes before = retroArchWram(session.saveState());
+    ASSERT_EQ(patternProblems(before), "") << "the ROM did not run as it should, or its memory is elsewhere";
+    const std::string slot = session.slotPath();
+    ASSERT_NO_FATAL_FAILURE(expectShownFieldsMatchWram(showFields(slot, folder.file("show")), row.format, before));
+    std::vector<std::string> set = {kStateTool, "set", slot};
+    for (const WramEdit& edit : crossTestEdits())
+        set.emplace_back(edit.assignment);
+    set.insert(set.end(), {"--fill-items", "--no-backup"});
+    const ProcessResult edited = runProcess(set, folder.file("set"), kToolTimeout);
+    ASSERT_EQ(edited.exitStatus, 0) << edited.err;
+
+    session.loadState();
+    // RetroArch logs the file's length once it has read it; the slot may be
+    // written again from then on.
+    ASSERT_TRUE(waitUntil([&] { return session.logTail().find("Loading state") != std::string::npos; },
+                          std::chrono::seconds(20)))
+        << session.logTail();
+    Bytes after;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            after = retroArchWram(session.saveState());
+            return after.size() == kWramSize && after[0x201] == kItemQuantity;
+        },
+        std::chrono::seconds(20)))
+        << "the core's program never saw the edited $4C01\n" << session.logTail();
+    session.quit();
+
+    Bytes expected = withCrossTestEdits(before);
+    for (int item = 0; item < kItemCount; ++item) {
+        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
+        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
+    }
+    expected[0x200] = expected[0x1DC3];
+    expected[0x201] = expected[0x4C01];
+    const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
+    EXPECT_TRUE(wrong.empty()) << "work RAM after the load differs from the edited state's at " << wrong.size()
+                               << " bytes (expected -> seen): " << describeDifferences(expected, after, wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, Bsnes115InRetroArch, testing::ValuesIn(kRetroArchRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
