@@ -211,29 +211,7 @@ void removeLeftoverCopies(const BackupStore& store, const std::string& statePath
     if (!state.place)
         return;
     const FilePlace& place = *state.place;
-    const BackupListing listing = store.list(statePath);
-    if (!listing.ok() || listing.entries.empty())
-        return;
-    const auto isBackup = [&](const std::vector<std::uint8_t>& bytes, bool newestOnly) {
-        const std::uint64_t sum = checksumOf(bytes);
-        for (std::size_t i = 0; i < (newestOnly ? 1 : listing.entries.size()); ++i) {
-            if (listing.entries[i].checksum == sum)
-                return true;
-        }
-        return false;
-    };
-    const auto readSmall = [](int fd, std::vector<std::uint8_t>& bytes) {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || info.st_size > static_cast<off_t>(kMaxDecodedSize))
-            return false;
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        return ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-    };
-    std::vector<std::uint8_t> named;
-    named.resize(static_cast<std::size_t>(state.file->size()));
-    const bool namedIsNewestBackup = state.file->size() <= static_cast<std::int64_t>(kMaxDecodedSize) &&
-                                     state.file->readAt(0, named) && isBackup(named, true);
-
+    // Nearly every open finds none: a look at the names first.
     const int listFd = ::openat(place.folderFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* folder = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!folder) {
@@ -249,26 +227,49 @@ void removeLeftoverCopies(const BackupStore& store, const std::string& statePath
             names.push_back(name);
     }
     ::closedir(folder);
-    for (const std::string& name : names) {
-        const int fd = ::openat(place.folderFd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        std::vector<std::uint8_t> bytes;
-        // Only a regular file of the user's whose save is over (its lock is
-        // free), and only when it holds nothing that exists nowhere else:
-        // the file the save swapped out, kept as a backup; or a new file
-        // that never took the name, beside the very file the newest backup
-        // holds. Anything else (an emulator's save caught in the middle of
-        // a swap undone) stays.
-        const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && readSmall(fd, bytes);
-        if (ours && (isBackup(bytes, false) || namedIsNewestBackup)) {
-            const std::optional<FileIdentity> now = place.identityOf(name);
-            if (now && now->inode == static_cast<std::uint64_t>(info.st_ino))
-                ::unlinkat(place.folderFd(), name.c_str(), 0);
+    if (names.empty())
+        return;
+
+    const BackupListing listing = store.list(statePath);
+    if (!listing.ok() || listing.entries.empty())
+        return;
+    const auto isBackup = [&](const std::vector<std::uint8_t>& bytes, bool newestOnly) {
+        const std::uint64_t sum = checksumOf(bytes);
+        for (std::size_t i = 0; i < (newestOnly ? 1 : listing.entries.size()); ++i) {
+            if (listing.entries[i].checksum == sum)
+                return true;
         }
-        ::close(fd);
+        return false;
+    };
+    // Compressed states are never larger than this; nothing larger is read.
+    const auto readSmall = [](ByteFile& file, std::vector<std::uint8_t>& bytes) {
+        if (file.size() > static_cast<std::int64_t>(kMaxDecodedSize))
+            return false;
+        bytes.resize(static_cast<std::size_t>(file.size()));
+        return file.readAt(0, bytes);
+    };
+    std::vector<std::uint8_t> named;
+    const bool namedIsNewestBackup = readSmall(*state.file, named) && isBackup(named, true);
+
+    for (const std::string& name : names) {
+        OpenedFile copy = openByteFileIn(place.folderFd(), name, OpenMode::ReadOnly);
+        if (!copy.file)
+            continue;
+        const std::optional<FileIdentity> identity = copy.file->identity();
+        std::vector<std::uint8_t> bytes;
+        // Only a copy whose save is over (its lock is free) and that holds
+        // nothing that exists nowhere else: the file the save swapped out,
+        // kept as a backup; or a new file that never took the name, beside
+        // the very file the newest backup holds. Anything else (an
+        // emulator's save caught in the middle of a swap being undone) stays.
+        struct stat info {};
+        const bool over = identity && ::fstatat(place.folderFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          info.st_uid == ::geteuid() &&
+                          copy.file->lock(LockKind::Shared, std::chrono::milliseconds(0)) == LockOutcome::Locked &&
+                          readSmall(*copy.file, bytes);
+        if (over && (isBackup(bytes, false) || namedIsNewestBackup) && place.identityOf(name) &&
+            sameFile(*place.identityOf(name), *identity))
+            ::unlinkat(place.folderFd(), name.c_str(), 0);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "save_repair.h"
 
+#include "file_replacement.h"
 #include "write_journal.h"
 #include "state/formats/load_state.h"
 #include "state/os/signal_hold.h"
@@ -176,6 +177,9 @@ SaveRepair repairInterruptedSave(const BackupStore& store, const std::string& st
 {
     if (store.root().empty())
         return {};
+    // A compressed save killed before it finished leaves its new file, or
+    // the old one, under a hidden name beside the state.
+    removeLeftoverCopies(store, statePath);
     // Nearly every open finds no record: a look without the folder's lock.
     {
         const BackupFolder::Opening look = store.openFolder(statePath, FolderCreation::Never, FolderAccess::Read);
