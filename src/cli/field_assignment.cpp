@@ -4,6 +4,7 @@
 #include "field_assignment.h"
 
 #include "state/game/field_description.h"
+#include "state/game/number_text.h"
 
 #include <algorithm>
 
@@ -15,10 +16,6 @@ std::string quoted(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
 }
-
-// Where reading a long digit string stops: every field's range has at most
-// ten digits, and reading on could overflow.
-constexpr std::int64_t kBeyondEveryRange = 1'000'000'000'000'000'000;
 
 // Why a request-only field cannot take a value, and what to use instead.
 std::string requestOnlyHint(const Field& field)
@@ -50,7 +47,7 @@ std::optional<FieldEdit> spellEdit(const Field& field, const std::string& value,
 std::optional<FieldEdit> numberEdit(const Field& field, const std::string& value, std::string& error)
 {
     const ValueRange range = valueRange(field.kind);
-    const std::optional<std::int64_t> number = strictWholeNumber(value);
+    const std::optional<std::int64_t> number = plainWholeNumber(value);
     if (!number) {
         error = field.name + ": " + quoted(value) + " is not a whole number from " + std::to_string(range.low) +
                 " to " + std::to_string(range.high);
@@ -67,27 +64,6 @@ std::optional<FieldEdit> numberEdit(const Field& field, const std::string& value
 }
 
 } // namespace
-
-std::optional<std::int64_t> strictWholeNumber(std::string_view text)
-{
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        // Saturates before the multiplication could overflow: any number
-        // this long is out of every field's range anyway.
-        const int digit = c - '0';
-        value = value > (kBeyondEveryRange - digit) / 10 ? kBeyondEveryRange : value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
 
 ReadAssignments readAssignments(std::span<const Assignment> assignments)
 {

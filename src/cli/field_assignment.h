@@ -32,9 +32,4 @@ struct ReadAssignments {
 /// Checks names (known, settable, not named twice) and values.
 [[nodiscard]] ReadAssignments readAssignments(std::span<const Assignment> assignments);
 
-/// A text that is nothing but an optional sign and decimal digits, as a
-/// number; nothing for anything else. A number too long to read is held to
-/// +/- 10^18, beyond every field's range.
-[[nodiscard]] std::optional<std::int64_t> strictWholeNumber(std::string_view text);
-
 } // namespace quelmar::cli
