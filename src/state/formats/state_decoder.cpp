@@ -12,6 +12,7 @@
 #include "retroarch_state.h"
 #include "rzip_stream.h"
 #include "snes9x_freeze.h"
+#include "supafaust_state.h"
 #include "unrecognised_file.h"
 #include "zsnes_state.h"
 #include "state/game/field_map.h"
@@ -54,6 +55,8 @@ Located locateUncompressed(std::span<const std::uint8_t> bytes)
     // state, which is its serializer's data as it is.
     if (isBsnesSerializerData(bytes))
         return locateInBsnesSerializerData(bytes, "retroarch+");
+    if (isSupafaustState(bytes))
+        return locateInSupafaustState(bytes, "");
     if (std::optional<std::string> foreign = foreignFormat(bytes))
         return refused(std::move(*foreign));
     return refused(unrecognisedRefusal(bytes));
@@ -121,7 +124,7 @@ bool isZsnesState(std::span<const std::uint8_t> head)
 bool hasStateSignature(std::span<const std::uint8_t> head)
 {
     return hasZsnesHeader(head) || isGzip(head) || isRzip(head) || isRetroArchState(head) || isSnes9xFreeze(head) ||
-           isMednafenState(head) || isBsnesSerializerData(head);
+           isMednafenState(head) || isBsnesSerializerData(head) || isSupafaustState(head);
 }
 
 bool isCompressed(std::span<const std::uint8_t> head)
