@@ -36,24 +36,6 @@ const MesenSRow kRows[] = {
     {"retroarch", "pattern.sfc", Container::RetroArch, "retroarch+mesen-s"},
 };
 
-void appendLe32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// The core's data in RetroArch's container, as RetroArch 1.14 writes it.
-Bytes inRetroArchContainer(const Bytes& data)
-{
-    Bytes state = {'R', 'A', 'S', 'T', 'A', 'T', 'E', 1, 'M', 'E', 'M', ' '};
-    appendLe32(state, static_cast<std::uint32_t>(data.size()));
-    state.insert(state.end(), data.begin(), data.end());
-    state.resize(state.size() + (8 - data.size() % 8) % 8, 0);
-    state.insert(state.end(), {'E', 'N', 'D', ' '});
-    appendLe32(state, 0);
-    return state;
-}
-
 class MesenS : public testing::TestWithParam<MesenSRow> {
 protected:
     void SetUp() override
@@ -95,10 +77,8 @@ TEST_P(MesenS, LoadsWhatQuelmarStateWrites)
     ASSERT_EQ(set.exitStatus, 0) << set.err;
 
     // What RetroArch hands the core is the MEM block's data.
-    const Bytes edited = readBytes(state);
-    const Bytes editedData = row.container == Container::Bare
-                                 ? edited
-                                 : Bytes(edited.begin() + 16, edited.begin() + 16 + static_cast<std::ptrdiff_t>(data.size()));
+    const Bytes editedData =
+        row.container == Container::Bare ? readBytes(state) : coreDataOf(readBytes(state), data.size());
     const std::string loaded = m_folder.file("loaded.bin");
     writeBytes(loaded, editedData);
     const std::string loadedWram = m_folder.file("loaded.wram");

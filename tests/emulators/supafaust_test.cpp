@@ -44,29 +44,6 @@ const SupafaustRow kRows[] = {
     {"retroarch", Container::RetroArch, "retroarch+supafaust"},
 };
 
-void appendLe32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// The core's data in RetroArch's container, as RetroArch 1.14 writes it.
-Bytes inRetroArchContainer(const Bytes& data)
-{
-    Bytes state = {'R', 'A', 'S', 'T', 'A', 'T', 'E', 1, 'M', 'E', 'M', ' '};
-    appendLe32(state, static_cast<std::uint32_t>(data.size()));
-    state.insert(state.end(), data.begin(), data.end());
-    state.resize(state.size() + (8 - data.size() % 8) % 8, 0);
-    state.insert(state.end(), {'E', 'N', 'D', ' '});
-    appendLe32(state, 0);
-    return state;
-}
-
-Bytes coreDataOf(const Bytes& container, std::size_t size)
-{
-    return {container.begin() + 16, container.begin() + 16 + static_cast<std::ptrdiff_t>(size)};
-}
-
 Bytes wramOf(const Bytes& data)
 {
     if (data.size() < kWramAt + kWramSize)
