@@ -17,8 +17,8 @@ std::string usageText()
        quelmar-state -h | --help | -v | --version
 
 Reads or changes the values of a Quelmar save state written by ZSNES,
-Snes9x, RetroArch (with a Snes9x, bsnes or bsnes-mercury core), mednafen
-(snes_faust or snes module) or ares, plain or compressed. A file is recognised by
+Snes9x, RetroArch (with a Snes9x, bsnes, bsnes-mercury, Beetle Supafaust or
+Mesen-S core), mednafen (snes_faust or snes module) or ares, plain or compressed. A file is recognised by
 its content, whatever its name.
 
 Commands:

@@ -56,29 +56,6 @@ const BsnesRow kRows[] = {
     {"core_data_accurate_ppu_sram8k", "rom_sram8k.sfc", 8192, false, Container::Bare, "retroarch+bsnes", "OFF"},
 };
 
-void appendLe32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// The blob in RetroArch's container, as RetroArch 1.14 writes it.
-Bytes inRetroArchContainer(const Bytes& blob)
-{
-    Bytes state = {'R', 'A', 'S', 'T', 'A', 'T', 'E', 1, 'M', 'E', 'M', ' '};
-    appendLe32(state, static_cast<std::uint32_t>(blob.size()));
-    state.insert(state.end(), blob.begin(), blob.end());
-    state.resize(state.size() + (8 - blob.size() % 8) % 8, 0);
-    state.insert(state.end(), {'E', 'N', 'D', ' '});
-    appendLe32(state, 0);
-    return state;
-}
-
-Bytes coreDataOf(const Bytes& container, std::size_t blobSize)
-{
-    return {container.begin() + 16, container.begin() + 16 + static_cast<std::ptrdiff_t>(blobSize)};
-}
-
 class Bsnes115 : public testing::TestWithParam<BsnesRow> {
 protected:
     void SetUp() override

@@ -143,14 +143,17 @@ LibretroCore::LibretroCore(const std::string& corePath, bool verbose)
     if (m_api->apiVersion() != RETRO_API_VERSION)
         throw std::runtime_error("the core speaks libretro API version " + std::to_string(m_api->apiVersion()));
 
-    // The environment comes first: cores ask for the log interface in retro_init.
+    // The environment comes first: cores ask for the log interface in
+    // retro_init. The other callbacks follow it, as RetroArch orders them:
+    // Mesen-S hands them to objects it makes in retro_init, and crashes
+    // when they come earlier.
     m_api->setEnvironment(answerEnvironment);
+    m_api->init();
     m_api->setVideoRefresh(ignoreVideo);
     m_api->setAudioSample(ignoreAudioSample);
     m_api->setAudioSampleBatch(ignoreAudioBatch);
     m_api->setInputPoll(pollNoInput);
     m_api->setInputState(noInput);
-    m_api->init();
 }
 
 LibretroCore::~LibretroCore()

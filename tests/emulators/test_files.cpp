@@ -72,4 +72,28 @@ bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds tim
     return true;
 }
 
+Bytes inRetroArchContainer(std::span<const std::uint8_t> coreData)
+{
+    const auto appendLe32 = [](Bytes& out, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    Bytes state = {'R', 'A', 'S', 'T', 'A', 'T', 'E', 1, 'M', 'E', 'M', ' '};
+    appendLe32(state, static_cast<std::uint32_t>(coreData.size()));
+    state.insert(state.end(), coreData.begin(), coreData.end());
+    state.resize(state.size() + (8 - coreData.size() % 8) % 8, 0);
+    state.insert(state.end(), {'E', 'N', 'D', ' '});
+    appendLe32(state, 0);
+    return state;
+}
+
+Bytes coreDataOf(std::span<const std::uint8_t> container, std::size_t coreDataSize)
+{
+    constexpr std::size_t kMemData = 16;
+    if (container.size() < kMemData + coreDataSize)
+        return {};
+    const auto data = container.subspan(kMemData, coreDataSize);
+    return {data.begin(), data.end()};
+}
+
 } // namespace quelmar::emu

@@ -42,6 +42,13 @@ private:
 /// Replaces the file's contents; throws std::runtime_error when it cannot.
 void writeBytes(const std::string& path, std::span<const std::uint8_t> bytes);
 
+/// A core's data in RetroArch's container ("RASTATE", a MEM block padded to
+/// eight bytes, an empty END block), as RetroArch 1.14 writes it.
+[[nodiscard]] Bytes inRetroArchContainer(std::span<const std::uint8_t> coreData);
+/// The MEM block's data of a container as inRetroArchContainer writes it:
+/// what RetroArch hands the core.
+[[nodiscard]] Bytes coreDataOf(std::span<const std::uint8_t> container, std::size_t coreDataSize);
+
 /// Polls every few milliseconds until `ready` returns true; false when
 /// `timeout` passes first.
 [[nodiscard]] bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout);

@@ -102,6 +102,8 @@ printf 'MDFNSVST\x00\x00\x00\x00' >"$samples/game.mca"
 printf '\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03' >"$samples/game.mc0"
 printf 'BST1\x77\x4e\x04\x00115.1\x00' >"$samples/game.bin"
 printf 'BST1\x01125\x00' >"$samples/renamed-ares-slot"
+{ printf 'MDFNRINP'; head -c 24 /dev/zero; printf '\x42\xa3\x10\x87\xbc\x6d\xf2\x79\x00\x00\x00\x00'; } >"$samples/supafaust.bin"
+printf 'MSS\x00\x04\x00\x00\x09\x00\x00\x00' >"$samples/mesen-s.bin"
 type_of() {
     gio info -a standard::content-type "$samples/$1" | sed -n 's/^ *standard::content-type: //p'
 }
@@ -121,6 +123,8 @@ game.mca application/x-mednafen-save-state
 game.mc0 application/x-mednafen-save-state
 game.bin application/x-retroarch-save-state
 renamed-ares-slot application/x-ares-save-state
+supafaust.bin application/x-retroarch-save-state
+mesen-s.bin application/x-retroarch-save-state
 TYPES
 [[ $(type_of prompt.zsh) != application/x-quelmar-save-state ]] || fail "a .zsh script is taken for a save state"
 

@@ -98,14 +98,8 @@ TEST_P(BsnesFamilySamples, SaveChangesOnlyTheEditedBytes)
     const SaveResult saved = saveState(path, request);
 
     ASSERT_TRUE(saved.ok()) << (saved.error ? saved.error->reason : "refused");
-    const Bytes dataBefore = decompressed(before);
-    const Bytes dataAfter = decompressed(readBytes(path));
-    ASSERT_EQ(dataAfter.size(), dataBefore.size());
-    std::vector<bool> editable(dataBefore.size(), false);
-    for (const ByteWrite& write : planSave(request).writes)
-        std::fill_n(editable.begin() + row.memoryAt + write.offset, write.bytes.size(), true);
-    for (std::size_t i = 0; i < dataBefore.size(); ++i)
-        ASSERT_TRUE(dataAfter[i] == dataBefore[i] || editable[i]) << "byte " << i << " of the data changed";
+    EXPECT_EQ(test::changesBesidesTheEdits(before, readBytes(path), row.memoryAt, request), std::vector<std::int64_t>{})
+        << "offsets in the data that changed besides the edits (-1: its length changed)";
 
     const LoadResult loaded = loadState(path);
     ASSERT_TRUE(loaded.ok()) << loaded.error->reason;

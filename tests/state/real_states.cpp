@@ -159,4 +159,23 @@ int firstPatternMismatch(std::span<const std::uint8_t> memory)
     return -1;
 }
 
+std::vector<std::int64_t> changesBesidesTheEdits(std::span<const std::uint8_t> before,
+                                                 std::span<const std::uint8_t> after, std::int64_t memoryAt,
+                                                 const SaveRequest& request)
+{
+    const std::vector<std::uint8_t> dataBefore = decompressed(before);
+    const std::vector<std::uint8_t> dataAfter = decompressed(after);
+    if (dataBefore.size() != dataAfter.size())
+        return {-1};
+    std::vector<bool> edited(dataBefore.size(), false);
+    for (const ByteWrite& write : planSave(request).writes)
+        std::fill_n(edited.begin() + memoryAt + write.offset, write.bytes.size(), true);
+    std::vector<std::int64_t> changed;
+    for (std::size_t i = 0; i < dataBefore.size() && changed.size() < 10; ++i) {
+        if (dataBefore[i] != dataAfter[i] && !edited[i])
+            changed.push_back(static_cast<std::int64_t>(i));
+    }
+    return changed;
+}
+
 } // namespace quelmar::test

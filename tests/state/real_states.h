@@ -6,6 +6,8 @@
 // and writes is checked by a library other than its own.
 #pragma once
 
+#include "state/transaction/save_state.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,6 +34,14 @@ namespace quelmar::test {
 /// The data of a gzip or RZIP file, inflated with zlib; any other bytes as
 /// they are. Throws when the compressed data is damaged.
 [[nodiscard]] std::vector<std::uint8_t> decompressed(std::span<const std::uint8_t> file);
+
+/// Where the data of two files (decompressed as above) differ besides the
+/// bytes `request` writes into the game memory at `memoryAt`: the offsets, at
+/// most ten, or {-1} when the data's lengths differ. Empty when a save
+/// changed only what it was asked to.
+[[nodiscard]] std::vector<std::int64_t> changesBesidesTheEdits(std::span<const std::uint8_t> before,
+                                                               std::span<const std::uint8_t> after,
+                                                               std::int64_t memoryAt, const SaveRequest& request);
 
 /// One run of the pattern the test ROM stores in WRAM: `length` bytes from
 /// `address` on, counting up from `first`.

@@ -4,6 +4,7 @@
 #include "mednafen_state.h"
 
 #include "byte_order.h"
+#include "mednafen_section.h"
 #include "state/game/field_map.h"
 
 #include <string>
@@ -16,7 +17,7 @@ namespace {
 constexpr std::string_view kSignature = "MDFNSVST";
 constexpr std::size_t kHeaderLength = 32;
 constexpr std::size_t kSectionHeaderLength = 36; // name and length
-constexpr std::size_t kSectionNameLength = 32;
+constexpr std::size_t kSectionNameLength = kMednafenSectionNameLength;
 // The high bit of the length marks a state written on a big-endian machine;
 // it says nothing about the length, and byte arrays such as WRAM are stored
 // the same either way.
@@ -37,14 +38,6 @@ constexpr MemoryEntry kMemoryEntries[] = {
     {"DATA", "OmniCat", kOmniCatHeaderLength, "mednafen+snes"},
 };
 
-std::string_view nameOf(std::span<const std::uint8_t> field)
-{
-    std::size_t length = 0;
-    while (length < field.size() && field[length] != 0)
-        ++length;
-    return {reinterpret_cast<const char*>(field.data()), length};
-}
-
 // Walks one section's entries to its end; the memory found in it (its
 // offset in `bytes`, with an empty format when the section holds none), or
 // a refusal. Every entry is checked, those after the memory too: damage
@@ -59,7 +52,7 @@ Located searchSection(std::span<const std::uint8_t> bytes, std::size_t begin, st
         const std::size_t nameLength = bytes[at];
         if (end - at < 1 + nameLength + 4)
             return refused(what + " whose section " + printable(section) + " ends inside an entry's header");
-        const std::string_view entry = nameOf(bytes.subspan(at + 1, nameLength));
+        const std::string_view entry = mednafenName(bytes.subspan(at + 1, nameLength));
         const std::uint32_t length = readLe32(bytes, at + 1 + nameLength);
         const std::size_t data = at + 1 + nameLength + 4;
         if (length > end - data)
@@ -106,7 +99,7 @@ Located locateInMednafenState(std::span<const std::uint8_t> bytes)
         const std::size_t left = bytes.size() - at;
         if (left < kSectionHeaderLength)
             return refused(what + " that ends inside a section header (at byte " + std::to_string(at) + ")");
-        const std::string_view section = nameOf(bytes.subspan(at, kSectionNameLength));
+        const std::string_view section = mednafenName(bytes.subspan(at, kSectionNameLength));
         const std::uint32_t length = readLe32(bytes, at + kSectionNameLength);
         const std::size_t data = at + kSectionHeaderLength;
         if (length > left - kSectionHeaderLength)

@@ -5,8 +5,10 @@
 
 #include "bsnes_mercury_blob.h"
 #include "bsnes_serializer.h"
+#include "mesen_s_state.h"
 #include "byte_order.h"
 #include "snes9x_freeze.h"
+#include "supafaust_state.h"
 #include "unrecognised_file.h"
 
 #include <algorithm>
@@ -79,10 +81,14 @@ Located locateInCoreData(std::span<const std::uint8_t> bytes, std::string_view p
         return locateInSnes9xFreeze(bytes, std::string(prefix) + "snes9x");
     if (isBsnesSerializerData(bytes))
         return locateInBsnesSerializerData(bytes, prefix);
+    if (isSupafaustState(bytes))
+        return locateInSupafaustState(bytes, prefix);
+    if (isMesenSState(bytes))
+        return locateInMesenSState(bytes, prefix);
     if (std::optional<std::string> refusal = snes9x2005Refusal(bytes))
         return refused(std::move(*refusal));
     return refused("a RetroArch state from a core this editor does not know; supported: snes9x, bsnes, "
-                   "bsnes-mercury-accuracy, bsnes-mercury-balanced and bsnes-mercury-performance");
+                   "bsnes-mercury-accuracy, bsnes-mercury-balanced, bsnes-mercury-performance, supafaust and mesen-s");
 }
 
 } // namespace quelmar::formats

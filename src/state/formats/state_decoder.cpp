@@ -9,9 +9,11 @@
 #include "gzip_member.h"
 #include "load_state.h"
 #include "mednafen_state.h"
+#include "mesen_s_state.h"
 #include "retroarch_state.h"
 #include "rzip_stream.h"
 #include "snes9x_freeze.h"
+#include "supafaust_state.h"
 #include "unrecognised_file.h"
 #include "zsnes_state.h"
 #include "state/game/field_map.h"
@@ -54,6 +56,10 @@ Located locateUncompressed(std::span<const std::uint8_t> bytes)
     // state, which is its serializer's data as it is.
     if (isBsnesSerializerData(bytes))
         return locateInBsnesSerializerData(bytes, "retroarch+");
+    if (isSupafaustState(bytes))
+        return locateInSupafaustState(bytes, "");
+    if (isMesenSState(bytes))
+        return locateInMesenSState(bytes, "");
     if (std::optional<std::string> foreign = foreignFormat(bytes))
         return refused(std::move(*foreign));
     return refused(unrecognisedRefusal(bytes));
@@ -121,7 +127,8 @@ bool isZsnesState(std::span<const std::uint8_t> head)
 bool hasStateSignature(std::span<const std::uint8_t> head)
 {
     return hasZsnesHeader(head) || isGzip(head) || isRzip(head) || isRetroArchState(head) || isSnes9xFreeze(head) ||
-           isMednafenState(head) || isBsnesSerializerData(head);
+           isMednafenState(head) || isBsnesSerializerData(head) || isSupafaustState(head) ||
+           isMesenSState(head);
 }
 
 bool isCompressed(std::span<const std::uint8_t> head)

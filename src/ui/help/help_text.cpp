@@ -102,8 +102,8 @@ QString helpHtml()
     parts << QStringLiteral(
         "<h2>Quelmar Save State Editor</h2>"
         "<p>The editor changes the values in a Quelmar save state written by ZSNES (<i>*.zst</i>, <i>*.zs1</i> "
-        "to <i>*.zs9</i>), Snes9x (<i>*.000</i>, <i>*.frz</i>), RetroArch with a Snes9x, bsnes or "
-        "bsnes-mercury core (<i>*.state</i>), mednafen (<i>*.mc0</i> to <i>*.mc9</i>) or ares (<i>*.bs1</i> to "
+        "to <i>*.zs9</i>), Snes9x (<i>*.000</i>, <i>*.frz</i>), RetroArch with a Snes9x, bsnes, "
+        "bsnes-mercury, Beetle Supafaust or Mesen-S core (<i>*.state</i>), mednafen (<i>*.mc0</i> to <i>*.mc9</i>) or ares (<i>*.bs1</i> to "
         "<i>*.bs9</i>), plain or compressed. "
         "Open one with File &gt; Open, change the values on the three pages, and write them back with "
         "File &gt; Save.</p>"
