@@ -320,6 +320,13 @@ private slots:
         QTest::newRow("gold minimum") << "txtGP" << "-2147483648";
         for (const quelmar::SpellEntry& entry : quelmar::spellList())
             QTest::newRow(entry.text.data()) << "cboMagic1_12" << QString::fromLatin1(entry.text.data());
+        // A code the list has no entry for shows with its number, up to three digits.
+        for (int code = 0; code <= 255; ++code) {
+            if (quelmar::spellIndexForCode(static_cast<std::uint8_t>(code)))
+                continue;
+            const std::string text = quelmar::spellTextForCode(static_cast<std::uint8_t>(code));
+            QTest::newRow(text.c_str()) << "cboMagic1_12" << QString::fromStdString(text);
+        }
     }
 
     void captionsFit()

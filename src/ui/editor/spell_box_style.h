@@ -3,7 +3,8 @@
 
 // The application's style with a narrower drop-down button for the spell
 // boxes: they are only 81 pixels wide, and the usual button takes almost a
-// quarter of that and would leave the longer spell names cut off.
+// quarter of that and would leave the longer spell names, and a code the
+// list has no entry for ("216-Unknown"), cut off.
 #pragma once
 
 #include <QProxyStyle>
@@ -12,7 +13,7 @@ class SpellBoxStyle : public QProxyStyle {
     Q_OBJECT
 public:
     /// Pixels taken from the drop-down button and given to the text field.
-    static constexpr int kNarrowing = 4;
+    static constexpr int kNarrowing = 8;
 
     SpellBoxStyle() = default;
 
