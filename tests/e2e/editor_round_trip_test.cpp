@@ -4,8 +4,10 @@
 // The built editor in a real X window, driven as a user would drive it: File
 // > Open through the dialog, a click on the "Character 2" tab, a new HP typed
 // into its box, "Max Exp. Points" ticked, Ctrl+S, one more edit left unsaved,
-// and File > Exit from the menu. Clicks can miss without a word, so what
-// happened is judged from the save state's bytes alone.
+// and File > Exit from the menu; and the two questions a save can ask, about
+// a typo in a number box and about a file the emulator saved meanwhile.
+// Clicks can miss without a word, so what happened is judged from the save
+// state's bytes alone.
 #include "editor_points.h"
 #include "sample_state.h"
 #include "state/game/field_map.h"
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -116,8 +119,12 @@ private slots:
     void opensTheFileNamedOnTheCommandLine();
     void aSignalEndsItPromptlyAndKeepsUnsavedEdits_data();
     void aSignalEndsItPromptlyAndKeepsUnsavedEdits();
+    void aTypoIsAskedAboutAndCancelWritesNothing();
+    void theEmulatorsNewerValuesStayWhenOnlyMyChangesAreWritten();
 
 private:
+    std::optional<QString> openAndTypeIntoHp(const QString& statePath, const QString& text);
+
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<XSession> m_session;
     QProcess* m_editor = nullptr;
@@ -296,6 +303,86 @@ void EditorRoundTripTest::aSignalEndsItPromptlyAndKeepsUnsavedEdits()
     QVERIFY2(becomesTrue([&] { return fileBytes(statePath) == expected; }),
              qPrintable(differences(expected, fileBytes(statePath))));
     QCOMPARE(QDir(keptFolder).entryList(QDir::Files).size(), 0);
+}
+
+// Opens the sample state named on the command line and types `text` into
+// Character 1's left HP box; the window it leaves, or nothing on failure.
+std::optional<QString> EditorRoundTripTest::openAndTypeIntoHp(const QString& statePath, const QString& text)
+{
+    quelmar::fixture::writeSampleState(statePath.toStdString());
+    m_editor = m_session->launch(QStringLiteral(QUELMAR_EDITOR), {statePath}, m_folder->path());
+    if (!m_editor)
+        return std::nullopt;
+    const std::optional<QString> window = m_session->waitForWindow(kEditorTitle);
+    if (!window || !becomesTrue([&] { return m_session->windowTitle(*window).value_or(QString()).endsWith(kStateName); }))
+        return std::nullopt;
+    const std::optional<QRect> geometry = m_session->windowGeometry(*window);
+    if (!geometry)
+        return std::nullopt;
+    const EditorPoints points(geometry->size());
+    if (!m_session->click(*window, points.emptySpot()) || !m_session->click(*window, points.hpLeftBox()) ||
+        !m_session->keys({QStringLiteral("ctrl+a")}) || !m_session->type(text))
+        return std::nullopt;
+    if (!becomesTrue([&] { return m_session->windowTitle(*window).value_or(QString()).endsWith(kStateName + QLatin1Char('*')); }))
+        return std::nullopt;
+    return window;
+}
+
+// "abc" in a number box would be stored as 0: Ctrl+S asks first, and the
+// question's default, Cancel, writes nothing; asked again, Save Anyway stores
+// the 0 the question named.
+void EditorRoundTripTest::aTypoIsAskedAboutAndCancelWritesNothing()
+{
+    const QString statePath = m_folder->filePath(kStateName);
+    const std::optional<QString> window = openAndTypeIntoHp(statePath, QStringLiteral("abc"));
+    SESSION_STEP(window);
+    const EditorPoints points(m_session->windowGeometry(*window).value_or(QRect()).size());
+
+    SESSION_STEP(m_session->keys({QStringLiteral("ctrl+s")}));
+    std::optional<QString> question = m_session->waitForWindow(kQuestionTitle);
+    SESSION_STEP(question);
+    SESSION_STEP(m_session->focus(*question));
+    SESSION_STEP(m_session->keys({QStringLiteral("Return")}));
+
+    // Asked again, which also shows the first answer saved nothing: the
+    // editor handles the second Ctrl+S only after the first has ended.
+    SESSION_STEP(m_session->click(*window, points.emptySpot()));
+    SESSION_STEP(m_session->focus(*window));
+    SESSION_STEP(m_session->keys({QStringLiteral("ctrl+s")}));
+    question = m_session->waitForWindow(kQuestionTitle);
+    SESSION_STEP(question);
+    QVERIFY2(fileBytes(statePath) == quelmar::fixture::sampleStateBytes(),
+             qPrintable(differences(quelmar::fixture::sampleStateBytes(), fileBytes(statePath))));
+    SESSION_STEP(m_session->focus(*question));
+    SESSION_STEP(m_session->keys({QStringLiteral("alt+s")}));
+    std::vector<std::uint8_t> expected = quelmar::fixture::sampleStateBytes();
+    store(expected, *quelmar::findFieldByName("char1.hp_left"), 0);
+    QVERIFY2(becomesTrue([&] { return fileBytes(statePath) == expected; }),
+             qPrintable(differences(expected, fileBytes(statePath))));
+}
+
+// The emulator saves the slot with new gold while the player edits HP: the
+// question's default writes only the HP onto the emulator's file, and the
+// newer gold stays.
+void EditorRoundTripTest::theEmulatorsNewerValuesStayWhenOnlyMyChangesAreWritten()
+{
+    const QString statePath = m_folder->filePath(kStateName);
+    const std::optional<QString> window = openAndTypeIntoHp(statePath, QString::number(kSavedHp));
+    SESSION_STEP(window);
+
+    std::vector<std::uint8_t> emulatorsSave = quelmar::fixture::sampleStateBytes();
+    store(emulatorsSave, *quelmar::findFieldByName("gold"), 54321);
+    quelmar::fixture::writeBytes(statePath.toStdString(), emulatorsSave);
+
+    SESSION_STEP(m_session->keys({QStringLiteral("ctrl+s")}));
+    const std::optional<QString> question = m_session->waitForWindow(kQuestionTitle);
+    SESSION_STEP(question);
+    SESSION_STEP(m_session->focus(*question));
+    SESSION_STEP(m_session->keys({QStringLiteral("Return")}));
+    std::vector<std::uint8_t> expected = emulatorsSave;
+    store(expected, *quelmar::findFieldByName("char1.hp_left"), kSavedHp);
+    QVERIFY2(becomesTrue([&] { return fileBytes(statePath) == expected; }),
+             qPrintable(differences(expected, fileBytes(statePath))));
 }
 
 int main(int argc, char* argv[])
