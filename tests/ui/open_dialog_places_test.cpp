@@ -438,10 +438,11 @@ private slots:
                     if (!offered.contains(index.data(Qt::UserRole + 1).toUrl().toLocalFile()))
                         continue;
                     names << index.data(Qt::AccessibleTextRole).toString();
-                    // Shown whole: the sidebar is as wide as the name needs.
-                    QStyleOptionViewItem option;
-                    option.initFrom(view);
-                    if (view->itemDelegate()->sizeHint(option, index).width() > view->viewport()->width())
+                    // Shown whole: the sidebar is as wide as the name and
+                    // its icon need.
+                    const int needed =
+                        view->fontMetrics().horizontalAdvance(names.constLast()) + view->iconSize().width();
+                    if (needed > view->viewport()->width())
                         cut << names.constLast();
                 }
             }

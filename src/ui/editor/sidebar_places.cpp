@@ -5,8 +5,12 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QEvent>
 #include <QHash>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +27,14 @@ public:
     {
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        if (view && event->type() == QEvent::Show)
+            widenFor(view);
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
@@ -33,6 +45,29 @@ protected:
     }
 
 private:
+    // Room for the longest name beside its icon, the frame and a scroll bar.
+    void widenFor(QAbstractItemView* view) const
+    {
+        const int icon = view->iconSize().isValid() ? view->iconSize().width()
+                                                    : view->style()->pixelMetric(QStyle::PM_SmallIconSize);
+        int widest = 0;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QString name = m_names.value(index.data(kUrlRole).toUrl());
+            if (name.isEmpty())
+                continue;
+            QStyleOptionViewItem option;
+            option.initFrom(view);
+            option.decorationSize = QSize(icon, icon);
+            const int byHint = sizeHint(option, index).width();
+            const int byText = view->fontMetrics().horizontalAdvance(name) + icon + 16;
+            widest = std::max({widest, byHint, byText});
+        }
+        const int margins = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+        if (widest > 0)
+            view->setMinimumWidth(std::max(view->minimumWidth(), widest + margins));
+    }
+
     QHash<QUrl, QString> m_names;
 };
 
@@ -57,24 +92,14 @@ SidebarPlaces::SidebarPlaces(QFileDialog* dialog, const QList<StatePlace>& place
     auto* delegate = new PlaceNameDelegate(names, view);
     view->setItemDelegate(delegate);
     QAbstractItemModel* model = view->model();
-    int widest = 0;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
-        const QString name = names.value(index.data(kUrlRole).toUrl());
-        if (name.isEmpty())
-            continue;
-        // A screen reader reads the emulator's name too, and a pointer
-        // resting on it shows the folder.
-        model->setData(index, name, Qt::AccessibleTextRole);
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.decorationSize = view->iconSize();
-        option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-        widest = std::max(widest, delegate->sizeHint(option, index).width());
+        // A screen reader reads the emulator's name too.
+        if (const QString name = names.value(index.data(kUrlRole).toUrl()); !name.isEmpty())
+            model->setData(index, name, Qt::AccessibleTextRole);
     }
-    // Room for the longest name beside the frame and a scroll bar.
-    const int margins = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
-    view->setMinimumWidth(std::max(view->minimumWidth(), widest + margins));
+    // Widened once it is shown, when its font and icons are the ones it draws with.
+    view->installEventFilter(delegate);
 }
 
 SidebarPlaces::~SidebarPlaces()
