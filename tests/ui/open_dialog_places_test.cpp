@@ -463,6 +463,38 @@ private slots:
         QCOMPARE(sidebarOfANewDialog(), users);
     }
 
+    // Save As offers the same named places, so a copy goes where an
+    // emulator finds it; they leave the remembered sidebar as Open's do.
+    void saveAsOffersTheSamePlaces()
+    {
+        const QDir home(m_home);
+        makeFolder(home.filePath(QStringLiteral(".zsnes")));
+        makeFolder(home.filePath(QStringLiteral(".mednafen/mcs")));
+        const QString path = home.filePath(QStringLiteral(".zsnes/Quelmar.zs1"));
+        quelmar::fixture::writeSampleState(local(path));
+        QVERIFY(m_window->openFile(path));
+        const QStringList users = sidebarOfANewDialog();
+
+        QStringList sidebar;
+        QStringList names;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                sidebar = localFiles(dialog->sidebarUrls());
+                auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+                for (int row = 0; view && row < view->model()->rowCount(); ++row)
+                    names << view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+            }
+            ModalCatcher::reject(modal);
+        }});
+        menuAction(m_window.get(), "mnuFileSaveAs")->trigger();
+
+        QCOMPARE(catcher.seen().size(), 1);
+        const QStringList added{home.filePath(QStringLiteral(".mednafen/mcs")), home.filePath(QStringLiteral(".zsnes"))};
+        QCOMPARE(sidebar, users + added);
+        QCOMPARE(names.mid(users.size()), (QStringList{"mednafen", "ZSNES"}));
+        QCOMPARE(sidebarOfANewDialog(), users);
+    }
+
 private:
     QTemporaryDir m_root;
     QString m_home;
