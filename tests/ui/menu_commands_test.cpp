@@ -132,7 +132,8 @@ private slots:
         QCOMPARE(catcher.seen().size(), 1);
         QCOMPARE(catcher.seen().front().className, QStringLiteral("QFileDialog"));
         QVERIFY(catcher.seen().front().modal);
-        QCOMPARE(filterShown, QStringLiteral("Zsnes Saved State Files (*.zs*)"));
+        // Every emulator's states, whichever named this one.
+        QVERIFY2(filterShown.startsWith(QStringLiteral("All supported save states (")), qPrintable(filterShown));
         QCOMPARE(m_window->currentFile(), m_sample);
         QCOMPARE(editor_test::shownTitle(m_window.get()), kCaption + QStringLiteral(" - sample.zst"));
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtPow_0")), QStringLiteral("300"));

@@ -37,6 +37,16 @@ QStringList recentEntries(const EditorWindow* window)
 class OpenRecentTest : public QObject {
     Q_OBJECT
 private slots:
+    // The editor's settings in a folder of this test's own: every other
+    // editor test that opens a file adds it to the list too, perhaps at the
+    // same time.
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        QVERIFY2(EditorSettings().fileName().startsWith(m_config.path()), qPrintable(EditorSettings().fileName()));
+    }
+
     void init()
     {
         QVERIFY(m_folder.isValid());
@@ -166,6 +176,7 @@ private slots:
     }
 
 private:
+    QTemporaryDir m_config;
     QTemporaryDir m_folder;
     std::unique_ptr<EditorWindow> m_window;
 };

@@ -71,7 +71,14 @@ QStringList RecentFiles::paths() const
 
 void RecentFiles::rebuild()
 {
-    m_menu->clear();
+    // Not deleted at once: the entry chosen is still sending its signal
+    // when the file it opens is added to the list again.
+    for (QAction* action : m_menu->actions()) {
+        m_menu->removeAction(action);
+        action->setObjectName(QString());
+        if (action->parent() == m_menu)
+            action->deleteLater();
+    }
     const QVariantList entries = stored();
     int number = 0;
     for (const QVariant& entry : entries) {
