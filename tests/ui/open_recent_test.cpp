@@ -164,12 +164,13 @@ private slots:
         QVERIFY(!menuAction(m_window.get(), "mnuFileRecentClear")->isEnabled());
     }
 
-    // Reached from File with Alt+F, R; named for a screen reader.
+    // Reached from File with Alt+F, C, a letter no other File entry uses;
+    // named for a screen reader.
     void menuIsNamedAndReachable()
     {
         auto* menu = m_window->findChild<QMenu*>(QStringLiteral("mnuFileRecent"));
         QVERIFY(menu);
-        QCOMPARE(menu->title(), QStringLiteral("Open &Recent"));
+        QCOMPARE(menu->title(), QStringLiteral("Open Re&cent"));
         QCOMPARE(menu->accessibleName(), QStringLiteral("Open Recent"));
         auto* file = m_window->findChild<QMenu*>(QStringLiteral("mnuFile"));
         QVERIFY(file->actions().contains(menu->menuAction()));

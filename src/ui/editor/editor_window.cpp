@@ -227,8 +227,10 @@ void EditorWindow::createMenus()
     QAction* open = file->addAction(tr("&Open"), m_fileCommands, &FileCommands::open);
     open->setObjectName(QStringLiteral("mnuFileOpen"));
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QMenu* recent = file->addMenu(tr("Open &Recent"));
+    // "C": "R" is Restore Backup's.
+    QMenu* recent = file->addMenu(tr("Open Re&cent"));
     recent->setObjectName(QStringLiteral("mnuFileRecent"));
+    recent->menuAction()->setObjectName(QStringLiteral("mnuFileRecent"));
     recent->setAccessibleName(tr("Open Recent"));
     m_recentFiles = new RecentFiles(recent);
     connect(m_recentFiles, &RecentFiles::chosen, this, &EditorWindow::openRecentFile);
