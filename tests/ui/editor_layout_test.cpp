@@ -252,10 +252,11 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QStringList>("shortcuts");
         QTest::newRow("File") << QStringLiteral("mnuFile") << QStringLiteral("&File")
-                              << QStringList{"mnuFileOpen", "mnuFileSave", "mnuFileSaveAs", "mnuFileRestoreBackup",
-                                             "mnuFileSep", "mnuFileExit"}
-                              << QStringList{"&Open", "&Save", "Save &As…", "&Restore Backup…", "", "&Exit"}
-                              << QStringList{"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", "Ctrl+Q"};
+                              << QStringList{"mnuFileOpen", "mnuFileRecent", "mnuFileSave", "mnuFileSaveAs",
+                                             "mnuFileRestoreBackup", "mnuFileSep", "mnuFileExit"}
+                              << QStringList{"&Open", "Open Re&cent", "&Save", "Save &As…", "&Restore Backup…", "",
+                                             "&Exit"}
+                              << QStringList{"Ctrl+O", "", "Ctrl+S", "Ctrl+Shift+S", "", "", "Ctrl+Q"};
         QTest::newRow("Help") << QStringLiteral("mnuHelp") << QStringLiteral("&Help")
                               << QStringList{"mnuFileHelp", "mnuHelpSep", "mnuFileAbout"}
                               << QStringList{"&Help", "", "&About"} << QStringList{"F1", "", ""};

@@ -5,6 +5,8 @@
 // About, chosen from the menu or by their shortcuts.
 #include "file_test_support.h"
 
+#include "ui/editor/editor_settings.h"
+
 #include "ui/about/about_window.h"
 #include "ui/help/help_window.h"
 
@@ -55,6 +57,8 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
+        // The open dialog starts where an earlier run left it otherwise.
+        EditorSettings().clear();
         m_sample = m_dir.filePath(QStringLiteral("sample.zst"));
         quelmar::fixture::writeSampleState(local(m_sample));
         m_before = quelmar::fixture::readBytes(local(m_sample));
@@ -132,7 +136,8 @@ private slots:
         QCOMPARE(catcher.seen().size(), 1);
         QCOMPARE(catcher.seen().front().className, QStringLiteral("QFileDialog"));
         QVERIFY(catcher.seen().front().modal);
-        QCOMPARE(filterShown, QStringLiteral("Zsnes Saved State Files (*.zs*)"));
+        // Every emulator's states, whichever named this one.
+        QVERIFY2(filterShown.startsWith(QStringLiteral("All supported save states (")), qPrintable(filterShown));
         QCOMPARE(m_window->currentFile(), m_sample);
         QCOMPARE(editor_test::shownTitle(m_window.get()), kCaption + QStringLiteral(" - sample.zst"));
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtPow_0")), QStringLiteral("300"));

@@ -9,8 +9,10 @@
 #include "file_test_support.h"
 
 #include "state/formats/state_format.h"
+#include "ui/editor/editor_settings.h"
 #include "ui/editor/open_file_dialog.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QSettings>
@@ -63,19 +65,31 @@ void writeText(const QString& path, const QByteArray& text)
 struct SidebarCase {
     const char* name;
     bool retroArch;
+    bool retroArchFlatpak; ///< RetroArch's Flatpak build, with its default folder
     bool snes9x;
+    bool snes9xConfigured; ///< a state folder set in Snes9x's configuration too
     bool mednafen;
     bool zsnes;
     const char* keptByUser; ///< a folder already in the user's sidebar, or nullptr
     QStringList offered;
+    QStringList names; ///< of the offered folders, in the sidebar's order
 };
 
+const QString kFlatpakStates = QStringLiteral(".var/app/org.libretro.RetroArch/config/retroarch/states");
+
 const SidebarCase kSidebarCases[] = {
-    {"no emulator", false, false, false, false, nullptr, {}},
-    {"every emulator", true, true, true, true, nullptr,
-     {"ra-states", ".snes9x/snapshots", ".mednafen/mcs", ".zsnes"}},
-    {"RetroArch and ZSNES", true, false, false, true, nullptr, {"ra-states", ".zsnes"}},
-    {"a folder the user keeps", false, false, true, true, ".zsnes", {".mednafen/mcs", ".zsnes"}},
+    {"no emulator", false, false, false, false, false, false, nullptr, {}, {}},
+    {"every emulator", true, false, true, false, true, true, nullptr,
+     {"ra-states", ".snes9x/snapshots", ".mednafen/mcs", ".zsnes"}, {"RetroArch", "Snes9x", "mednafen", "ZSNES"}},
+    {"RetroArch and ZSNES", true, false, false, false, false, true, nullptr, {"ra-states", ".zsnes"},
+     {"RetroArch", "ZSNES"}},
+    // The user's folder keeps its place, first, and is named too.
+    {"a folder the user keeps", false, false, false, false, true, true, ".zsnes", {".mednafen/mcs", ".zsnes"},
+     {"ZSNES", "mednafen"}},
+    {"RetroArch and its Flatpak", true, true, false, false, false, false, nullptr, {"ra-states", kFlatpakStates},
+     {"RetroArch", "RetroArch Flatpak"}},
+    {"two Snes9x folders", false, false, true, true, false, false, nullptr, {"snes9x-states", ".snes9x/snapshots"},
+     {"Snes9x (snes9x-states)", "Snes9x (snapshots)"}},
 };
 
 const QString kSettingsKey = QStringLiteral("FileDialog/shortcuts");
@@ -101,6 +115,8 @@ QStringList sidebarOfANewDialog()
 struct ShownTypes {
     QStringList shown;
     QString chosen;
+    QString folder;
+    QString fileName; ///< the name in its file-name box
     qsizetype dialogs = 0; ///< how many modal windows came up
 };
 
@@ -113,6 +129,9 @@ ShownTypes shownTypes(EditorWindow* window, const char* action)
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             types.shown = dialog->nameFilters();
             types.chosen = dialog->selectedNameFilter();
+            types.folder = dialog->directory().absolutePath();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                types.fileName = name->text();
         }
         ModalCatcher::reject(modal);
     }});
@@ -149,12 +168,14 @@ private slots:
         m_window.reset();
         QVERIFY(QDir(m_home).removeRecursively());
         QVERIFY(QDir(m_config + QStringLiteral("/retroarch")).removeRecursively());
+        QVERIFY(QDir(m_config + QStringLiteral("/snes9x")).removeRecursively());
         makeFolder(m_home);
         QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+        EditorSettings().clear();
     }
 
-    // The first entry stays the editor's own and is chosen; the core's
-    // types follow it, then All files.
+    // The first entry stays the editor's own; the core's types follow it,
+    // then All files. A first Open starts on every emulator's states.
     void fileTypesFollowTheFirstEntry()
     {
         const ShownTypes types = shownTypes(m_window.get(), "mnuFileOpen");
@@ -162,8 +183,61 @@ private slots:
         QCOMPARE(types.dialogs, 1);
         QCOMPARE(types.shown, QStringList{"Zsnes Saved State Files (*.zs*)"} + coreNameFilters() +
                                   QStringList{"All files (*)"});
-        QCOMPARE(types.chosen, QStringLiteral("Zsnes Saved State Files (*.zs*)"));
+        QCOMPARE(types.chosen, coreNameFilters().constFirst());
         QCOMPARE(m_window->openFileDialog()->filter(), QStringLiteral("Zsnes Saved State Files (*.zs*)|*.zs*|"));
+    }
+
+    void openStartsWhereTheUserWas_data()
+    {
+        QTest::addColumn<int>("typeChosen"); // in the dialog's list of types; -1 keeps the one shown
+        QTest::addColumn<bool>("fileOpenAfter"); // another file opened in another folder before the next Open
+        QTest::addColumn<bool>("newWindow"); // the next Open in a window of a later run
+        QTest::newRow("type kept in the same window") << 3 << false << false;
+        QTest::newRow("type and folder kept for a later run") << 2 << false << true;
+        QTest::newRow("the starting type, confirmed") << -1 << false << true;
+        QTest::newRow("beside the open file, not the last folder") << 4 << true << false;
+    }
+
+    // The last type and folder confirmed are where the next Open starts,
+    // in this run or a later one; a file being edited puts its own folder
+    // first.
+    void openStartsWhereTheUserWas()
+    {
+        QFETCH(int, typeChosen);
+        QFETCH(bool, fileOpenAfter);
+        QFETCH(bool, newWindow);
+        QTemporaryDir first;
+        QTemporaryDir other;
+        QVERIFY(first.isValid() && other.isValid());
+        const QString firstPath = first.filePath(QStringLiteral("Quelmar.zs1"));
+        const QString otherPath = other.filePath(QStringLiteral("Quelmar.zst"));
+        quelmar::fixture::writeSampleState(local(firstPath));
+        quelmar::fixture::writeSampleState(local(otherPath));
+
+        QString typeConfirmed;
+        {
+            ModalCatcher catcher({[&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (dialog && typeChosen >= 0)
+                    dialog->selectNameFilter(dialog->nameFilters().value(typeChosen));
+                if (dialog)
+                    typeConfirmed = dialog->selectedNameFilter();
+                choose(firstPath)(modal);
+            }});
+            menuAction(m_window.get(), "mnuFileOpen")->trigger();
+            QCOMPARE(catcher.seen().size(), 1);
+        }
+        QCOMPARE(m_window->currentFile(), firstPath);
+        if (newWindow)
+            m_window = shownWindow();
+        if (fileOpenAfter)
+            QVERIFY(m_window->openFile(otherPath));
+
+        const ShownTypes types = shownTypes(m_window.get(), "mnuFileOpen");
+
+        QCOMPARE(types.dialogs, 1);
+        QCOMPARE(types.chosen, typeConfirmed);
+        QCOMPARE(types.folder, QFileInfo(fileOpenAfter ? otherPath : firstPath).absolutePath());
     }
 
     void saveAsShowsTheOpenFilesType_data()
@@ -195,6 +269,47 @@ private slots:
         QCOMPARE(types.dialogs, 1);
         QCOMPARE(types.shown, coreNameFilters() + QStringList{"All files (*)"});
         QCOMPARE(types.chosen, types.shown.value(type));
+    }
+
+    void saveAsKeepsTheStatesExtension_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare name gets ZSNES slot's") << "Quelmar.zs1" << "Quelmar-copy" << "Quelmar-copy.zs1";
+        QTest::newRow("bare name gets both parts of RetroArch's")
+            << "game.state.auto" << "copy" << "copy.state.auto";
+        QTest::newRow("bare name, file no emulator names") << "game.sav" << "copy" << "copy.sav";
+        QTest::newRow("typed extension stays") << "Quelmar.zs1" << "copy.zs2" << "copy.zs2";
+        QTest::newRow("typed other extension stays") << "Quelmar.zs1" << "copy.bin" << "copy.bin";
+    }
+
+    // Save As offers the open file's name; a name typed without an
+    // extension takes the open file's, so its emulator still lists it.
+    void saveAsKeepsTheStatesExtension()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(open);
+        quelmar::fixture::writeSampleState(local(path));
+        QVERIFY(m_window->openFile(path));
+
+        QString offered;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            if (auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                offered = name->text();
+            choose(typed)(modal);
+        }});
+        menuAction(m_window.get(), "mnuFileSaveAs")->trigger();
+
+        QVERIFY2(catcher.seen().size() == 1, qPrintable(catcher.describe()));
+        QCOMPARE(offered, open);
+        QCOMPARE(m_window->currentFile(), folder.filePath(written));
+        QVERIFY(QFile::exists(folder.filePath(written)));
+        QVERIFY(!QFile::exists(folder.filePath(typed)) || typed == written);
     }
 
     void filesEachTypeShows_data()
@@ -285,8 +400,15 @@ private slots:
                       "video_driver = \"gl\"\nsavestate_directory = \"~/ra-states\"\n");
             makeFolder(home.filePath(QStringLiteral("ra-states")));
         }
+        if (sidebarCase.retroArchFlatpak)
+            makeFolder(home.filePath(kFlatpakStates));
         if (sidebarCase.snes9x)
             makeFolder(home.filePath(QStringLiteral(".snes9x/snapshots")));
+        if (sidebarCase.snes9xConfigured) {
+            makeFolder(m_config + QStringLiteral("/snes9x"));
+            writeText(m_config + QStringLiteral("/snes9x/snes9x.conf"), "SaveStateDirectory = ~/snes9x-states\n");
+            makeFolder(home.filePath(QStringLiteral("snes9x-states")));
+        }
         if (sidebarCase.mednafen)
             makeFolder(home.filePath(QStringLiteral(".mednafen/mcs")));
         if (sidebarCase.zsnes)
@@ -305,13 +427,31 @@ private slots:
         }
 
         QStringList sidebar;
+        QStringList names;
+        QStringList cut;
         ModalCatcher catcher({[&](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 sidebar = localFiles(dialog->sidebarUrls());
+                auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+                for (int row = 0; view && row < view->model()->rowCount(); ++row) {
+                    const QModelIndex index = view->model()->index(row, 0);
+                    if (!offered.contains(index.data(Qt::UserRole + 1).toUrl().toLocalFile()))
+                        continue;
+                    names << index.data(Qt::AccessibleTextRole).toString();
+                    // Shown whole: the sidebar is as wide as the name and
+                    // its icon need.
+                    const int needed =
+                        view->fontMetrics().horizontalAdvance(names.constLast()) + view->iconSize().width();
+                    if (needed > view->viewport()->width())
+                        cut << names.constLast();
+                }
+            }
             ModalCatcher::reject(modal);
         }});
         menuAction(m_window.get(), "mnuFileOpen")->trigger();
         QCOMPARE(catcher.seen().size(), 1);
+        QCOMPARE(names, sidebarCase.names);
+        QCOMPARE(cut, QStringList{});
 
         QStringList expected = users;
         for (const QString& folder : offered) {
@@ -320,6 +460,38 @@ private slots:
         }
         QCOMPARE(sidebar, expected);
         // The next dialog, of any program, starts from the user's places only.
+        QCOMPARE(sidebarOfANewDialog(), users);
+    }
+
+    // Save As offers the same named places, so a copy goes where an
+    // emulator finds it; they leave the remembered sidebar as Open's do.
+    void saveAsOffersTheSamePlaces()
+    {
+        const QDir home(m_home);
+        makeFolder(home.filePath(QStringLiteral(".zsnes")));
+        makeFolder(home.filePath(QStringLiteral(".mednafen/mcs")));
+        const QString path = home.filePath(QStringLiteral(".zsnes/Quelmar.zs1"));
+        quelmar::fixture::writeSampleState(local(path));
+        QVERIFY(m_window->openFile(path));
+        const QStringList users = sidebarOfANewDialog();
+
+        QStringList sidebar;
+        QStringList names;
+        ModalCatcher catcher({[&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                sidebar = localFiles(dialog->sidebarUrls());
+                auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+                for (int row = 0; view && row < view->model()->rowCount(); ++row)
+                    names << view->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+            }
+            ModalCatcher::reject(modal);
+        }});
+        menuAction(m_window.get(), "mnuFileSaveAs")->trigger();
+
+        QCOMPARE(catcher.seen().size(), 1);
+        const QStringList added{home.filePath(QStringLiteral(".mednafen/mcs")), home.filePath(QStringLiteral(".zsnes"))};
+        QCOMPARE(sidebar, users + added);
+        QCOMPARE(names.mid(users.size()), (QStringList{"mednafen", "ZSNES"}));
         QCOMPARE(sidebarOfANewDialog(), users);
     }
 

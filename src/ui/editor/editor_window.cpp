@@ -10,9 +10,11 @@
 #include "file_commands.h"
 #include "item_storage_caption.h"
 #include "limited_line_edit.h"
+#include "message_box.h"
 #include "open_file_dialog.h"
 #include "page_shortcuts.h"
 #include "pane_accessibility.h"
+#include "recent_files.h"
 #include "reversible_scroll_bar.h"
 #include "save_state_document.h"
 #include "spell_list_model.h"
@@ -27,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -125,6 +128,9 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent)
     m_openFileDialog->setObjectName(QStringLiteral("OSdlg"));
     m_openFileDialog->setFilter(QStringLiteral("Zsnes Saved State Files (*.zs*)|*.zs*|"));
     m_openFileDialog->setMoreNameFilters(stateFileNameFilters());
+    // "All supported save states": a player need not know which emulator
+    // names its states how to see them the first time.
+    m_openFileDialog->setStartingNameFilter(stateFileNameFilters().constFirst());
 
     m_document = new SaveStateDocument(this);
     connect(m_document, &SaveStateDocument::fileChangedOnDisk, this, &EditorWindow::onFileChangedOnDisk);
@@ -221,6 +227,18 @@ void EditorWindow::createMenus()
     QAction* open = file->addAction(tr("&Open"), m_fileCommands, &FileCommands::open);
     open->setObjectName(QStringLiteral("mnuFileOpen"));
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    // "C": "R" is Restore Backup's.
+    QMenu* recent = file->addMenu(tr("Open Re&cent"));
+    recent->setObjectName(QStringLiteral("mnuFileRecent"));
+    recent->menuAction()->setObjectName(QStringLiteral("mnuFileRecent"));
+    recent->setAccessibleName(tr("Open Recent"));
+    m_recentFiles = new RecentFiles(recent);
+    connect(m_recentFiles, &RecentFiles::chosen, this, &EditorWindow::openRecentFile);
+    // Every file that loads goes first in the list, with the kind of state
+    // it turned out to be (a reload after a save only moves it up again).
+    connect(m_fileCommands, &FileCommands::loaded, this, [this](const quelmar::LoadResult& result) {
+        m_recentFiles->add(currentFile(), QString::fromStdString(result.format.displayName()));
+    });
     QAction* save = file->addAction(tr("&Save"), m_fileCommands, &FileCommands::saveFile);
     save->setObjectName(QStringLiteral("mnuFileSave"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -450,6 +468,21 @@ bool EditorWindow::saveFile()
 bool EditorWindow::saveFileAs(const QString& path)
 {
     return m_fileCommands->saveFileAs(path);
+}
+
+void EditorWindow::openRecentFile(const QString& path)
+{
+    // Told before the question about unsaved edits, which would be asked
+    // for nothing.
+    if (!QFileInfo(path).isFile()) {
+        m_recentFiles->remove(path);
+        Messages::showNotice(this, tr("%1 is no longer there.").arg(QDir::toNativeSeparators(path)),
+                             tr("It was moved, renamed or deleted since it was last opened, and is taken off "
+                                "File > Open Recent. File > Open finds it where it is now."));
+        return;
+    }
+    if (m_fileCommands->maybeSaveChanges(tr("opening another file")))
+        m_fileCommands->openFile(path);
 }
 
 void EditorWindow::showLoaded(const quelmar::LoadResult& loaded)

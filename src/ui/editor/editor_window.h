@@ -22,6 +22,7 @@ class ContainerPane;
 class HelpWindow;
 class OpenFileDialog;
 class QAction;
+class RecentFiles;
 class QTimer;
 class TabStrip;
 
@@ -90,6 +91,9 @@ private:
     void keepFocusOnShownPage();
 
     void showLoaded(const quelmar::LoadResult& loaded);
+    /// File > Open Recent: asks about unsaved edits and opens `path`; a
+    /// file that is gone is said so and taken off the list.
+    void openRecentFile(const QString& path);
     void updateTitle();
     void updateModified();
     void onFileChangedOnDisk(const quelmar::LoadResult& now);
@@ -106,6 +110,7 @@ private:
     HelpWindow* m_helpWindow = nullptr;
     SaveStateDocument* m_document = nullptr;
     FileCommands* m_fileCommands = nullptr;
+    RecentFiles* m_recentFiles = nullptr;
     // While values are being put into the controls, their change signals
     // are not edits of the user's.
     bool m_showingValues = false;

@@ -10,6 +10,7 @@
 #include "open_file_dialog.h"
 #include "restore_backup_dialog.h"
 #include "save_state_document.h"
+#include "sidebar_places.h"
 #include "state_file_places.h"
 #include "unclear_numbers.h"
 #include "state/store/backup_store.h"
@@ -56,6 +57,20 @@ quelmar::SaveRequest onlyEditedFields(quelmar::SaveRequest request, const quelma
     return request;
 }
 
+// The extension that makes a name one the open file's emulator gives its
+// states: "zs1" for "Quelmar.zs1", "state.auto" for "game.state.auto" (whose
+// "auto" alone no emulator reads); the last one when none does.
+QString stateSuffixOf(const QString& fileName)
+{
+    const QStringList parts = fileName.split(QLatin1Char('.'));
+    for (qsizetype first = parts.size() - 1; first >= 1; --first) {
+        const QString suffix = parts.mid(first).join(QLatin1Char('.'));
+        if (!stateFileNameFilterFor(QStringLiteral("x.") + suffix).isEmpty())
+            return suffix;
+    }
+    return QFileInfo(fileName).suffix();
+}
+
 } // namespace
 
 FileCommands::FileCommands(QWidget* window, SaveStateDocument* document, OpenFileDialog* openDialog)
@@ -73,7 +88,11 @@ void FileCommands::open()
     if (!maybeSaveChanges(tr("opening another file")))
         return;
     // Looked for at every Open: an emulator run since may have made its folder.
-    m_openDialog->setSidebarFolders(emulatorStateFolderUrls());
+    m_openDialog->setSidebarPlaces(emulatorStatePlaces());
+    // Opens beside the file being edited, however it was opened (command
+    // line, dropped, recent list).
+    if (m_document->isOpen())
+        m_openDialog->setFileName(currentFile());
     // A cancelled dialog loads nothing, so the user's edits stay.
     if (m_openDialog->showOpen())
         openFile(m_openDialog->fileName());
@@ -96,8 +115,16 @@ void FileCommands::saveAs()
     // beside it are listed; a file no emulator would name shows every file.
     const QStringList filters = stateFileNameFilters() << tr("All files (*)");
     dialog.setNameFilters(filters);
-    const QString own = stateFileNameFilterFor(QFileInfo(currentFile()).fileName());
+    const QString ownName = QFileInfo(currentFile()).fileName();
+    const QString own = stateFileNameFilterFor(ownName);
     dialog.selectNameFilter(own.isEmpty() ? filters.constLast() : own);
+    // Offered under its own name, to change or confirm; a name typed
+    // without an extension gets the open file's, so that its emulator (and
+    // `find`) still sees a save state in the copy.
+    dialog.selectFile(ownName);
+    dialog.setDefaultSuffix(stateSuffixOf(ownName));
+    // The same places as File > Open's, for a copy an emulator should find.
+    const SidebarPlaces places(&dialog, emulatorStatePlaces());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         saveFileAs(dialog.selectedFiles().front());
 }

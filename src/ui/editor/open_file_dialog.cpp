@@ -3,9 +3,19 @@
 
 #include "open_file_dialog.h"
 
+#include "editor_settings.h"
+#include "sidebar_places.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QWidget>
+
+namespace {
+
+const QString kLastFolderKey = QStringLiteral("open/lastFolder");
+const QString kLastFilterKey = QStringLiteral("open/lastNameFilter");
+
+} // namespace
 
 OpenFileDialog::OpenFileDialog(QWidget* owner) : QObject(owner), m_owner(owner)
 {
@@ -49,32 +59,30 @@ bool OpenFileDialog::showOpen()
     for (const QString& more : m_moreNameFilters)
         filters.insert(filters.size() - 1, more);
     dialog.setNameFilters(filters);
+    EditorSettings settings;
+    // The type the user chose last, while the dialog still offers it; else
+    // the one that lists every emulator's states.
+    const QString lastFilter = settings.value(kLastFilterKey).toString();
+    if (filters.contains(lastFilter))
+        dialog.selectNameFilter(lastFilter);
+    else if (filters.contains(m_startingNameFilter))
+        dialog.selectNameFilter(m_startingNameFilter);
+    // Beside the open file; else where the user last found one.
     if (!m_fileName.isEmpty()) {
         const QFileInfo last(m_fileName);
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
+    } else if (const QString folder = settings.value(kLastFolderKey).toString();
+               !folder.isEmpty() && QFileInfo(folder).isDir()) {
+        dialog.setDirectory(folder);
     }
-    // A folder the user already keeps in the sidebar stays theirs.
-    QList<QUrl> sidebar = dialog.sidebarUrls();
-    QList<QUrl> added;
-    for (const QUrl& folder : m_sidebarFolders) {
-        if (!sidebar.contains(folder)) {
-            sidebar << folder;
-            added << folder;
-        }
-    }
-    if (!added.isEmpty())
-        dialog.setSidebarUrls(sidebar);
+    // Taken out of the sidebar again before the dialog goes.
+    const SidebarPlaces places(&dialog, m_sidebarPlaces);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    // The dialog writes its sidebar into Qt's settings when it goes; the
-    // user's own changes to it are kept, the folders added here are not.
-    if (!added.isEmpty()) {
-        QList<QUrl> kept = dialog.sidebarUrls();
-        kept.removeIf([&](const QUrl& url) { return added.contains(url); });
-        dialog.setSidebarUrls(kept);
-    }
     if (!accepted)
         return false;
     m_fileName = dialog.selectedFiles().constFirst();
+    settings.setValue(kLastFolderKey, QFileInfo(m_fileName).absolutePath());
+    settings.setValue(kLastFilterKey, dialog.selectedNameFilter());
     return true;
 }

@@ -7,6 +7,8 @@
 // file that Open chose.
 #pragma once
 
+#include "state_file_places.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -30,11 +32,14 @@ public:
     /// filter's own types and before "All files".
     void setMoreNameFilters(const QStringList& nameFilters) { m_moreNameFilters = nameFilters; }
 
+    /// The type the dialog starts on until the user has confirmed a file
+    /// with another; the type chosen then, and the folder, are remembered
+    /// in the editor's settings for the next dialog, in this run or later.
+    void setStartingNameFilter(const QString& nameFilter) { m_startingNameFilter = nameFilter; }
+
     /// Folders the sidebar offers below the usual places while the dialog
-    /// is shown. Qt remembers the sidebar for every program's dialog; these
-    /// are left out of what it remembers, since they are worked out afresh
-    /// each time and a folder may be gone by the next.
-    void setSidebarFolders(const QList<QUrl>& folders) { m_sidebarFolders = folders; }
+    /// is shown, named (see sidebar_places.h).
+    void setSidebarPlaces(const QList<StatePlace>& places) { m_sidebarPlaces = places; }
 
     /// The path chosen at the last confirmed showOpen(); empty before that.
     [[nodiscard]] QString fileName() const { return m_fileName; }
@@ -52,6 +57,7 @@ private:
     QWidget* m_owner = nullptr;
     QString m_filter;
     QStringList m_moreNameFilters;
-    QList<QUrl> m_sidebarFolders;
+    QString m_startingNameFilter;
+    QList<StatePlace> m_sidebarPlaces;
     QString m_fileName;
 };

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 QString patternText(const quelmar::StateFileFilter& filter)
@@ -49,15 +51,43 @@ QString stateFileNameFilterFor(const QString& fileName)
     return {};
 }
 
-QList<QUrl> emulatorStateFolderUrls()
+QList<StatePlace> emulatorStatePlaces()
 {
-    QList<QUrl> urls;
+    QList<StatePlace> places;
+    QStringList emulators;
     for (const quelmar::StateFolder& folder : quelmar::emulatorStateFolders()) {
         // Cleaned, so that a folder configured as "states/" is the same
         // sidebar entry as "states".
         const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(QFile::decodeName(folder.path.c_str())));
-        if (!urls.contains(url))
-            urls << url;
+        if (std::any_of(places.cbegin(), places.cend(), [&](const StatePlace& place) { return place.url == url; }))
+            continue;
+        QString emulator = QString::fromStdString(folder.emulator);
+        // A Flatpak build keeps its folders under ~/.var/app, with the same
+        // names as the native build's.
+        if (url.toLocalFile().contains(QLatin1String("/.var/app/")))
+            emulator = QCoreApplication::translate("OpenFileDialog", "%1 Flatpak").arg(emulator);
+        places << StatePlace{url, emulator};
+        emulators << emulator;
     }
-    return urls;
+    // An emulator with several folders: each named with the fewest last
+    // parts of its path that tell it from the others.
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        if (emulators.count(emulators[i]) < 2)
+            continue;
+        const QStringList parts = places[i].url.toLocalFile().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (qsizetype taken = 1; taken <= parts.size(); ++taken) {
+            const QString tail = parts.mid(parts.size() - taken).join(QLatin1Char('/'));
+            bool unique = true;
+            for (qsizetype j = 0; j < places.size(); ++j) {
+                if (j != i && emulators[j] == emulators[i] &&
+                    places[j].url.toLocalFile().endsWith(QLatin1Char('/') + tail))
+                    unique = false;
+            }
+            if (unique || taken == parts.size()) {
+                places[i].name = QStringLiteral("%1 (%2)").arg(emulators[i], tail);
+                break;
+            }
+        }
+    }
+    return places;
 }

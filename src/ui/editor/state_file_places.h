@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <QUrl>
 
@@ -21,6 +22,14 @@
 /// empty string when none does.
 [[nodiscard]] QString stateFileNameFilterFor(const QString& fileName);
 
-/// The emulators' state folders that exist now, as local-file URLs for a
-/// file dialog's sidebar, worked out from the environment as it is now.
-[[nodiscard]] QList<QUrl> emulatorStateFolderUrls();
+/// A folder for a file dialog's sidebar and the name to show for it.
+struct StatePlace {
+    QUrl url;
+    QString name;
+};
+
+/// The emulators' state folders that exist now, worked out from the
+/// environment as it is now, each named by its emulator; an emulator with
+/// several folders adds as much of each folder's path as tells them apart
+/// ("RetroArch (retroarch/states)", "RetroArch (flatpak/states)").
+[[nodiscard]] QList<StatePlace> emulatorStatePlaces();

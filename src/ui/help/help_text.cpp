@@ -107,8 +107,12 @@ QString helpHtml()
         "<i>*.bs9</i>), plain or compressed. "
         "Open one with File &gt; Open, change the values on the three pages, and write them back with "
         "File &gt; Save.</p>"
-        "<p>The open dialog lists each emulator's file names, and its sidebar the folders where the emulators "
-        "on this computer keep their states. A file is recognised by what it holds, whatever its name; the "
+        "<p>The open dialog starts on every emulator's file names, beside the open file or in the folder you "
+        "last used, and remembers the file type you last chose; its sidebar, and Save As's, names the folders "
+        "where the emulators on this computer keep their states. File &gt; Open Recent lists the last ten "
+        "states opened, with the kind of state and folder of each. Save As offers the open file's name, and "
+        "gives a name typed without an extension the open file's, so that its emulator still lists the copy. "
+        "A file is recognised by what it holds, whatever its name; the "
         "title names the emulator that wrote it, unless it is a ZSNES state. Another emulator's state, or one "
         "the editor cannot read, is refused with a message that says what the file is.</p>");
 
