@@ -10,6 +10,7 @@
 // The game memory is read from the core's states at the place the shared
 // set's README gives (0x284 plus the cartridge RAM), not by quelmar-state.
 #include "cross_check.h"
+#include "echo_round_trip.h"
 #include "emulator_paths.h"
 #include "retroarch_session.h"
 #include "row_names.h"
@@ -93,52 +94,20 @@ protected:
 TEST_P(Bsnes115, LoadsWhatQuelmarStateWrites)
 {
     const BsnesRow& row = GetParam();
-    const std::string made = m_folder.file("made.bin");
-    const ProcessResult make = frontEnd("make", {"--frames=30", "--save=" + made});
-    ASSERT_EQ(make.exitStatus, 0) << make.err;
-    const Bytes blob = readBytes(made);
-    constexpr std::size_t kFastPpuFlag = 0x219;
-    ASSERT_GT(blob.size(), kFastPpuFlag);
-    ASSERT_EQ(blob[kFastPpuFlag], std::string_view(row.ppu) == "ON" ? 1 : 0) << "the core did not take the PPU option";
-    const Bytes before = wramOf(blob);
-    ASSERT_EQ(patternProblems(before), "") << "the ROM did not run as it should, or its memory is elsewhere";
-
-    // The file quelmar-state edits: the core's data bare, or in RetroArch's container.
-    const std::string state = m_folder.file(row.container == Container::Bare ? "edited.bin" : "edited.state");
-    writeBytes(state, row.container == Container::Bare ? blob : inRetroArchContainer(blob));
-    ASSERT_NO_FATAL_FAILURE(expectShownFieldsMatchWram(showFields(state, m_folder.file("show")), row.format, before));
-    std::vector<std::string> set = {kStateTool, "set", state};
-    for (const WramEdit& edit : crossTestEdits())
-        set.emplace_back(edit.assignment);
-    set.insert(set.end(), {"--fill-items", "--no-backup"});
-    const ProcessResult edited = runProcess(set, m_folder.file("set"), kToolTimeout);
-    ASSERT_EQ(edited.exitStatus, 0) << edited.err;
-
-    // What RetroArch hands the core is the MEM block's data.
-    const std::string loaded = m_folder.file("loaded.bin");
-    writeBytes(loaded, row.container == Container::Bare ? readBytes(state) : coreDataOf(readBytes(state), blob.size()));
-    const std::string resaved = m_folder.file("resaved.bin");
-    const ProcessResult run = frontEnd("load", {"--load=" + loaded, "--frames-after-load=10", "--save=" + resaved});
-    ASSERT_EQ(run.exitStatus, 0) << "the core did not load the edited state: " << run.err;
-
-    Bytes expected = withCrossTestEdits(before);
-    for (int item = 0; item < kItemCount; ++item) {
-        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
-        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
-    }
-    if (row.echo) {
-        expected[0x200] = expected[0x1DC3];
-        expected[0x201] = expected[0x4C01];
-    }
-    const Bytes after = wramOf(readBytes(resaved));
-    ASSERT_EQ(after.size(), kWramSize);
-    const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
-    EXPECT_TRUE(wrong.empty()) << "work RAM after the load differs from the edited state's at " << wrong.size()
-                               << " bytes (expected -> seen): " << describeDifferences(expected, after, wrong);
-    if (row.echo) {
-        EXPECT_EQ(before[0x201], 0x61) << "the ROM did not echo $4C01 before the edit";
-        EXPECT_EQ(after[0x201], kItemQuantity) << "the core's program did not see the edited $4C01";
-    }
+    const EchoRoundTrip trip{[this](const std::string& what, std::vector<std::string> options) {
+                                 return frontEnd(what, std::move(options));
+                             },
+                             [this](const Bytes& blob) { return wramOf(blob); },
+                             row.container == Container::RetroArch, row.format, row.echo};
+    const auto tookThePpuOption = [&row](const Bytes& blob) -> std::string {
+        constexpr std::size_t kFastPpuFlag = 0x219;
+        if (blob.size() <= kFastPpuFlag)
+            return "the core's data is too short for its header";
+        if (blob[kFastPpuFlag] != (std::string_view(row.ppu) == "ON" ? 1 : 0))
+            return "the core did not take the PPU option";
+        return {};
+    };
+    expectCoreLoadsWhatQuelmarStateWrites(trip, m_folder, tookThePpuOption);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Bsnes115, testing::ValuesIn(kRows),
