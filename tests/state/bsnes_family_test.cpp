@@ -90,22 +90,7 @@ TEST_P(BsnesFamilySamples, SaveChangesOnlyTheEditedBytes)
     const Bytes before = sampleOrSkip(row.file);
     if (before.empty())
         GTEST_SKIP() << "the shared states are not beside the project";
-    TempDir dir;
-    const std::string path = dir.path("state.bin");
-    writeBytes(path, before);
-    const SaveRequest request = someEdits();
-
-    const SaveResult saved = saveState(path, request);
-
-    ASSERT_TRUE(saved.ok()) << (saved.error ? saved.error->reason : "refused");
-    EXPECT_EQ(test::changesBesidesTheEdits(before, readBytes(path), row.memoryAt, request), std::vector<std::int64_t>{})
-        << "offsets in the data that changed besides the edits (-1: its length changed)";
-
-    const LoadResult loaded = loadState(path);
-    ASSERT_TRUE(loaded.ok()) << loaded.error->reason;
-    EXPECT_EQ(loaded.format.displayName(), row.format);
-    EXPECT_EQ(loaded.values.valueOf("char1.level"), 99);
-    EXPECT_EQ(loaded.values.valueOf("gold"), -5);
+    test::expectASaveChangesOnlyTheEdits(before, row.memoryAt, someEdits(), row.format);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BsnesFamilySamples, testing::ValuesIn(kSamples),

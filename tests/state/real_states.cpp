@@ -4,6 +4,10 @@
 #include "real_states.h"
 
 #include "sample_state.h"
+#include "test_support.h"
+#include "state/formats/load_state.h"
+
+#include <gtest/gtest.h>
 
 #include <zlib.h>
 
@@ -176,6 +180,26 @@ std::vector<std::int64_t> changesBesidesTheEdits(std::span<const std::uint8_t> b
             changed.push_back(static_cast<std::int64_t>(i));
     }
     return changed;
+}
+
+void expectASaveChangesOnlyTheEdits(std::span<const std::uint8_t> before, std::int64_t memoryAt,
+                                    const SaveRequest& request, std::string_view format)
+{
+    TempDir dir;
+    const std::string path = dir.path("state.bin");
+    fixture::writeBytes(path, {before.begin(), before.end()});
+
+    const SaveResult saved = saveState(path, request);
+
+    ASSERT_TRUE(saved.ok()) << (saved.error ? saved.error->reason : "refused");
+    EXPECT_EQ(changesBesidesTheEdits(before, fixture::readBytes(path), memoryAt, request), std::vector<std::int64_t>{})
+        << "offsets in the data that changed besides the edits (-1: its length changed)";
+    const LoadResult loaded = loadState(path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error->reason;
+    if (!format.empty())
+        EXPECT_EQ(loaded.format.displayName(), format);
+    for (const FieldEdit& edit : request.edits)
+        EXPECT_EQ(loaded.values.valueOf(edit.field->name), storedNumber(edit)) << edit.field->name;
 }
 
 } // namespace quelmar::test

@@ -43,6 +43,14 @@ namespace quelmar::test {
                                                                std::span<const std::uint8_t> after,
                                                                std::int64_t memoryAt, const SaveRequest& request);
 
+/// Saves `request` into a copy of `before` in a folder of its own and checks,
+/// as a test, that the save succeeded, changed nothing in the data besides
+/// the edits into the game memory at `memoryAt`, and that the copy loads with
+/// each edited field holding what its text stores (and as `format`, unless
+/// that is empty).
+void expectASaveChangesOnlyTheEdits(std::span<const std::uint8_t> before, std::int64_t memoryAt,
+                                    const SaveRequest& request, std::string_view format = {});
+
 /// One run of the pattern the test ROM stores in WRAM: `length` bytes from
 /// `address` on, counting up from `first`.
 struct PatternRun {

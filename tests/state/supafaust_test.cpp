@@ -104,21 +104,9 @@ TEST_P(SupafaustSamples, SaveChangesOnlyTheEditedBytes)
     if (real.empty())
         GTEST_SKIP() << "the shared states are not beside the project";
     const Bytes before = row.wrap == Wrap::RetroArch ? real : wrapped(coreDataOf(real), row.wrap);
-    TempDir dir;
-    const std::string path = dir.path("state.bin");
-    writeBytes(path, before);
     SaveRequest request;
     request.edits = {test::edit("char1.level", "99"), test::edit("gold", "-5")};
-
-    const SaveResult saved = saveState(path, request);
-
-    ASSERT_TRUE(saved.ok()) << (saved.error ? saved.error->reason : "refused");
-    EXPECT_EQ(test::changesBesidesTheEdits(before, readBytes(path), row.memoryAt, request), std::vector<std::int64_t>{})
-        << "offsets in the data that changed besides the edits (-1: its length changed)";
-    const LoadResult loaded = loadState(path);
-    ASSERT_TRUE(loaded.ok()) << loaded.error->reason;
-    EXPECT_EQ(loaded.values.valueOf("char1.level"), 99);
-    EXPECT_EQ(loaded.values.valueOf("gold"), -5);
+    test::expectASaveChangesOnlyTheEdits(before, row.memoryAt, request);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SupafaustSamples, testing::ValuesIn(kSamples),
