@@ -169,7 +169,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         }
         for (const std::string_view folder : std::span(positionals).subspan(1))
             command.paths.emplace_back(folder);
-        return {std::move(command), {}};
+        return {std::move(command), {}, {}, {}};
     }
     if (positionals.size() < 2)
         return refused(std::string(verb) + (command.action == Action::Diff ? " needs two FILEs" : " needs a FILE"));
@@ -208,7 +208,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
                 return refused("show names " + quoted(file) + " twice");
             command.paths.emplace_back(file);
         }
-        return {std::move(command), {}};
+        return {std::move(command), {}, {}, {}};
     }
     for (const std::string_view arg : extras) {
         const std::size_t equals = arg.find('=');
@@ -231,7 +231,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
                                   command.fillItemStorage;
     if (command.assignments.empty() && !asksForConstants)
         return refused("set needs at least one NAME=VALUE, --max-exp, --kill or --fill-items");
-    return {std::move(command), {}};
+    return {std::move(command), {}, {}, {}};
 }
 
 } // namespace quelmar::cli

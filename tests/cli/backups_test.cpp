@@ -270,7 +270,13 @@ TEST(BackupsListing, NeedsMemoryForAFewPiecesWhateverTheFilesLength)
 
     EXPECT_EQ(listed.exitStatus, 0) << listed.err;
     EXPECT_NE(listed.out.find("char1.level 5 -> 6"), std::string::npos) << listed.out;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine and shadows what is
+    // used, so the tool's resident memory says nothing about its reads there.
+    GTEST_SKIP() << "memory is measured without AddressSanitizer";
+#else
     EXPECT_LT(listed.peakKib, 24 * 1024) << "the listing held " << listed.peakKib << " KiB at once";
+#endif
 }
 
 // ---------------------------------------------------------------------------

@@ -105,7 +105,10 @@ std::vector<std::uint8_t> gzipped(std::span<const std::uint8_t> bytes, std::stri
     // The header by hand, so that it can carry a name; the data raw deflate.
     std::vector<std::uint8_t> out = {0x1F, 0x8B, 8, static_cast<std::uint8_t>(name.empty() ? 0 : 0x08), 0, 0, 0, 0, 0, 3};
     if (!name.empty()) {
-        out.insert(out.end(), name.begin(), name.end());
+        // Byte by byte: GCC 12 warns of a bounds error that is not there
+        // when a vector of bytes takes a range of chars in one insert.
+        for (const char c : name)
+            out.push_back(static_cast<std::uint8_t>(c));
         out.push_back(0);
     }
     const std::vector<std::uint8_t> data = deflated(bytes, -15);
@@ -196,8 +199,9 @@ void expectASaveChangesOnlyTheEdits(std::span<const std::uint8_t> before, std::i
         << "offsets in the data that changed besides the edits (-1: its length changed)";
     const LoadResult loaded = loadState(path);
     ASSERT_TRUE(loaded.ok()) << loaded.error->reason;
-    if (!format.empty())
+    if (!format.empty()) {
         EXPECT_EQ(loaded.format.displayName(), format);
+    }
     for (const FieldEdit& edit : request.edits)
         EXPECT_EQ(loaded.values.valueOf(edit.field->name), storedNumber(edit)) << edit.field->name;
 }
