@@ -104,6 +104,7 @@ printf 'BST1\x77\x4e\x04\x00115.1\x00' >"$samples/game.bin"
 printf 'BST1\x01125\x00' >"$samples/renamed-ares-slot"
 { printf 'MDFNRINP'; head -c 24 /dev/zero; printf '\x42\xa3\x10\x87\xbc\x6d\xf2\x79\x00\x00\x00\x00'; } >"$samples/supafaust.bin"
 printf 'MSS\x00\x04\x00\x00\x09\x00\x00\x00' >"$samples/mesen-s.bin"
+printf 'MSS\x01\x01\x02\x00\x04\x00\x00\x00' >"$samples/game_1.mss"
 type_of() {
     gio info -a standard::content-type "$samples/$1" | sed -n 's/^ *standard::content-type: //p'
 }
@@ -125,6 +126,7 @@ game.bin application/x-retroarch-save-state
 renamed-ares-slot application/x-ares-save-state
 supafaust.bin application/x-retroarch-save-state
 mesen-s.bin application/x-retroarch-save-state
+game_1.mss application/x-mesen2-save-state
 TYPES
 [[ $(type_of prompt.zsh) != application/x-quelmar-save-state ]] || fail "a .zsh script is taken for a save state"
 

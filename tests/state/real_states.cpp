@@ -131,10 +131,30 @@ std::vector<std::uint8_t> rzipped(std::span<const std::uint8_t> bytes, std::uint
     return out;
 }
 
+std::vector<std::uint8_t> zlibStream(std::span<const std::uint8_t> bytes)
+{
+    return deflated(bytes, 15);
+}
+
+std::vector<std::uint8_t> zlibInflated(std::span<const std::uint8_t> stream)
+{
+    return inflated(stream, 15);
+}
+
 std::vector<std::uint8_t> decompressed(std::span<const std::uint8_t> file)
 {
     if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B)
         return inflated(file, 31);
+    if (startsWith(file, "MSS") && file.size() >= 11 && le32(file, 7) == 4) {
+        // The header, the screen preview (its stream's length at 31), the
+        // ROM's name, the compression flag; then the body's sizes.
+        const std::size_t nameAt = 35 + le32(file, 31);
+        const std::size_t sizesAt = nameAt + 4 + le32(file, nameAt) + 1;
+        std::vector<std::uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(sizesAt + 4));
+        const std::vector<std::uint8_t> body = inflated(file.subspan(sizesAt + 8, le32(file, sizesAt + 4)), 15);
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
     if (!startsWith(file, "#RZIPv"))
         return {file.begin(), file.end()};
     std::vector<std::uint8_t> out;

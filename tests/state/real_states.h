@@ -31,8 +31,18 @@ namespace quelmar::test {
 /// A RetroArch RZIP file of the bytes in chunks of `chunkSize`, written with zlib.
 [[nodiscard]] std::vector<std::uint8_t> rzipped(std::span<const std::uint8_t> bytes, std::uint32_t chunkSize);
 
+/// A zlib stream of the bytes, written with zlib.
+[[nodiscard]] std::vector<std::uint8_t> zlibStream(std::span<const std::uint8_t> bytes);
+
+/// The bytes of a zlib stream that fills `stream` exactly, inflated with
+/// zlib. Throws when it is damaged.
+[[nodiscard]] std::vector<std::uint8_t> zlibInflated(std::span<const std::uint8_t> stream);
+
 /// The data of a gzip or RZIP file, inflated with zlib; any other bytes as
-/// they are. Throws when the compressed data is damaged.
+/// they are. A Mesen 2 state's data is its bytes up to the body's inflated
+/// size, then the body inflated (its compressed length and stream, which
+/// another deflater writes otherwise, left out). Throws when the compressed
+/// data is damaged.
 [[nodiscard]] std::vector<std::uint8_t> decompressed(std::span<const std::uint8_t> file);
 
 /// Where the data of two files (decompressed as above) differ besides the

@@ -34,7 +34,8 @@ const FileNameCase kFileNames[] = {
     {"game.undo", true},        {"game.0000", false},      {"game.state", true},     {"game.state1", true},
     {"game.state12", true},     {"game.state.auto", true}, {"game.state.png", false}, {"game.mc0", true},
     {"game.mc9", true},         {"game.mca", true},        {"game.mcr", false},      {"notes.txt", false},
-    {"game.bs1", true},         {"game.bs9", true},        {"game.bs0", false},
+    {"game.bs1", true},         {"game.bs9", true},        {"game.bs0", false},       {"game_1.mss", true},
+    {"game.mss.bak", false},
     // A hidden file, such as the one a compressed save writes first, is none.
     {".slot.state.quelmar-Ab12Cd", false}, {".hidden.zst", false},
 };
@@ -50,7 +51,7 @@ TEST(StateFileNames, AreTheNamesEachEmulatorGivesItsStates)
         for (const std::string_view pattern : filter.patterns)
             EXPECT_TRUE(pattern.starts_with("*.")) << pattern;
     }
-    EXPECT_EQ(emulators, (std::vector<std::string_view>{"ZSNES", "Snes9x", "RetroArch", "mednafen", "ares"}));
+    EXPECT_EQ(emulators, (std::vector<std::string_view>{"ZSNES", "Snes9x", "RetroArch", "mednafen", "ares", "Mesen 2"}));
 }
 
 // A home folder of our own, with the emulators' configuration in it.
@@ -103,6 +104,7 @@ TEST(EmulatorStateFolders, WhereTheirConfigurationPutsThem)
     const std::string flatpak = home.folder(".var/app/org.libretro.RetroArch/config/retroarch/states");
     const std::string snes9x = home.folder("games/snes9x");
     const std::string mednafen = home.folder(".mednafen/states");
+    const std::string mesen2 = home.folder(".config/Mesen2/SaveStates");
     const std::string zsnes = home.folder(".zsnes");
     home.folder(".config/retroarch/states"); // the default, which the configuration moved away from
     home.write(".config/retroarch/retroarch.cfg", "savestate_directory = \"~/RetroArch states\"\n");
@@ -114,6 +116,7 @@ TEST(EmulatorStateFolders, WhereTheirConfigurationPutsThem)
                                                                 {"RetroArch", flatpak},
                                                                 {"Snes9x", snes9x},
                                                                 {"mednafen", mednafen},
+                                                                {"Mesen 2", mesen2},
                                                                 {"ZSNES", zsnes}}));
 }
 

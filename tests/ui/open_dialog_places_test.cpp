@@ -61,7 +61,8 @@ void writeText(const QString& path, const QByteArray& text)
 }
 
 // Which emulators' folders a case makes in the home folder, and the
-// folders the sidebar then offers, relative to it, in the core's order.
+// folders the sidebar then offers, relative to it (or, after "config/", to
+// XDG_CONFIG_HOME), in the core's order.
 struct SidebarCase {
     const char* name;
     bool retroArch;
@@ -69,6 +70,7 @@ struct SidebarCase {
     bool snes9x;
     bool snes9xConfigured; ///< a state folder set in Snes9x's configuration too
     bool mednafen;
+    bool mesen2;
     bool zsnes;
     const char* keptByUser; ///< a folder already in the user's sidebar, or nullptr
     QStringList offered;
@@ -78,18 +80,19 @@ struct SidebarCase {
 const QString kFlatpakStates = QStringLiteral(".var/app/org.libretro.RetroArch/config/retroarch/states");
 
 const SidebarCase kSidebarCases[] = {
-    {"no emulator", false, false, false, false, false, false, nullptr, {}, {}},
-    {"every emulator", true, false, true, false, true, true, nullptr,
-     {"ra-states", ".snes9x/snapshots", ".mednafen/mcs", ".zsnes"}, {"RetroArch", "Snes9x", "mednafen", "ZSNES"}},
-    {"RetroArch and ZSNES", true, false, false, false, false, true, nullptr, {"ra-states", ".zsnes"},
+    {"no emulator", false, false, false, false, false, false, false, nullptr, {}, {}},
+    {"every emulator", true, false, true, false, true, true, true, nullptr,
+     {"ra-states", ".snes9x/snapshots", ".mednafen/mcs", "config/Mesen2/SaveStates", ".zsnes"},
+     {"RetroArch", "Snes9x", "mednafen", "Mesen 2", "ZSNES"}},
+    {"RetroArch and ZSNES", true, false, false, false, false, false, true, nullptr, {"ra-states", ".zsnes"},
      {"RetroArch", "ZSNES"}},
     // The user's folder keeps its place, first, and is named too.
-    {"a folder the user keeps", false, false, false, false, true, true, ".zsnes", {".mednafen/mcs", ".zsnes"},
+    {"a folder the user keeps", false, false, false, false, true, false, true, ".zsnes", {".mednafen/mcs", ".zsnes"},
      {"ZSNES", "mednafen"}},
-    {"RetroArch and its Flatpak", true, true, false, false, false, false, nullptr, {"ra-states", kFlatpakStates},
+    {"RetroArch and its Flatpak", true, true, false, false, false, false, false, nullptr, {"ra-states", kFlatpakStates},
      {"RetroArch", "RetroArch Flatpak"}},
-    {"two Snes9x folders", false, false, true, true, false, false, nullptr, {"snes9x-states", ".snes9x/snapshots"},
-     {"Snes9x (snes9x-states)", "Snes9x (snapshots)"}},
+    {"two Snes9x folders", false, false, true, true, false, false, false, nullptr,
+     {"snes9x-states", ".snes9x/snapshots"}, {"Snes9x (snes9x-states)", "Snes9x (snapshots)"}},
 };
 
 const QString kSettingsKey = QStringLiteral("FileDialog/shortcuts");
@@ -169,6 +172,7 @@ private slots:
         QVERIFY(QDir(m_home).removeRecursively());
         QVERIFY(QDir(m_config + QStringLiteral("/retroarch")).removeRecursively());
         QVERIFY(QDir(m_config + QStringLiteral("/snes9x")).removeRecursively());
+        QVERIFY(QDir(m_config + QStringLiteral("/Mesen2")).removeRecursively());
         makeFolder(m_home);
         QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
         EditorSettings().clear();
@@ -249,7 +253,8 @@ private slots:
         QTest::newRow("RetroArch slot") << "game.state2" << 3;
         QTest::newRow("mednafen slot") << "game.mc0" << 4;
         QTest::newRow("ares slot") << "game.bs1" << 5;
-        QTest::newRow("a name no emulator gives") << "game.sav" << 6;
+        QTest::newRow("Mesen 2 slot") << "game_1.mss" << 6;
+        QTest::newRow("a name no emulator gives") << "game.sav" << 7;
     }
 
     // Save As lists the emulators' types and All files, and starts on the
@@ -321,7 +326,8 @@ private slots:
         const QStringList retroArch{"game.state", "game.state.auto", "game.state12", "game.state2", "game.state345"};
         const QStringList mednafen{"game.mc0", "game.mc9", "game.mca"};
         const QStringList ares{"game.bs1", "game.bs9"};
-        QStringList all = zsnes + snes9x + retroArch + mednafen + ares;
+        const QStringList mesen2{"game_1.mss", "game_10.mss"};
+        QStringList all = zsnes + snes9x + retroArch + mednafen + ares + mesen2;
         all.sort();
         // Row numbers follow the dialog's list of types.
         QTest::newRow("ZSNES Saved State Files") << 0 << QStringList{"slot.zs3", "slot.zss", "slot.zst", "notes.zsh"};
@@ -331,6 +337,7 @@ private slots:
         QTest::newRow("RetroArch") << 4 << retroArch;
         QTest::newRow("mednafen") << 5 << mednafen;
         QTest::newRow("ares") << 6 << ares;
+        QTest::newRow("Mesen 2") << 7 << mesen2;
     }
 
     // Qt reads the core's patterns, character ranges included: each type
@@ -344,9 +351,10 @@ private slots:
         const QStringList every{"slot.zs3", "slot.zss", "slot.zst", "slot.z12", "game.000", "game.041", "game.frz",
                                 "game.oops", "game.undo", "game.state", "game.state.auto", "game.state12",
                                 "game.state2", "game.state345", "game.mc0", "game.mc9", "game.mca", "game.bs1", "game.bs9",
+                                "game_1.mss", "game_10.mss",
                                 // names no emulator gives its states
                                 "notes.zsh", "game.0000", "game.state0", "game.state1234", "game.mcb", "game.sav",
-                                "game.bs0"};
+                                "game.bs0", "game.mss.bak"};
         for (const QString& name : every)
             writeText(folder.filePath(name), "x");
         m_window->openFileDialog()->setFileName(folder.filePath(QStringLiteral("slot.zst")));
@@ -411,11 +419,13 @@ private slots:
         }
         if (sidebarCase.mednafen)
             makeFolder(home.filePath(QStringLiteral(".mednafen/mcs")));
+        if (sidebarCase.mesen2)
+            makeFolder(m_config + QStringLiteral("/Mesen2/SaveStates"));
         if (sidebarCase.zsnes)
             makeFolder(home.filePath(QStringLiteral(".zsnes")));
         QStringList offered;
         for (const QString& folder : sidebarCase.offered)
-            offered << home.filePath(folder);
+            offered << (folder.startsWith(QStringLiteral("config/")) ? m_root.filePath(folder) : home.filePath(folder));
 
         // The places the user's sidebar holds: Qt's usual ones, or the one
         // folder the case keeps there.

@@ -9,6 +9,7 @@
 #include "gzip_member.h"
 #include "load_state.h"
 #include "mednafen_state.h"
+#include "mesen2_state.h"
 #include "mesen_s_state.h"
 #include "retroarch_state.h"
 #include "rzip_stream.h"
@@ -94,6 +95,17 @@ DecodeResult decodeRzipped(std::span<const std::uint8_t> file)
     return result;
 }
 
+DecodeResult decodeMesen2(std::span<const std::uint8_t> file)
+{
+    Mesen2Decoded inflated = decodeMesen2State(file, kMaxDecodedSize);
+    if (!inflated.ok())
+        return refusedWith(std::move(inflated.refusal));
+    DecodeResult result =
+        decoded(foundAt("mesen2", inflated.memoryOffset), std::move(inflated.body), Compression::Mesen2);
+    result.state->mesen2Head = std::move(inflated.head);
+    return result;
+}
+
 DecodeResult decodeZsnes(std::span<const std::uint8_t> file)
 {
     const auto size = static_cast<std::int64_t>(file.size());
@@ -128,12 +140,12 @@ bool hasStateSignature(std::span<const std::uint8_t> head)
 {
     return hasZsnesHeader(head) || isGzip(head) || isRzip(head) || isRetroArchState(head) || isSnes9xFreeze(head) ||
            isMednafenState(head) || isBsnesSerializerData(head) || isSupafaustState(head) ||
-           isMesenSState(head);
+           isMesenSState(head) || isMesen2State(head);
 }
 
 bool isCompressed(std::span<const std::uint8_t> head)
 {
-    return isGzip(head) || isRzip(head);
+    return isGzip(head) || isRzip(head) || isMesen2State(head);
 }
 
 DecodeResult decodeState(std::span<const std::uint8_t> file)
@@ -148,6 +160,8 @@ DecodeResult decodeState(std::span<const std::uint8_t> file)
         return decodeGzipped(file);
     if (isRzip(file))
         return decodeRzipped(file);
+    if (isMesen2State(file))
+        return decodeMesen2(file);
     return decoded(locateUncompressed(file), {file.begin(), file.end()}, Compression::None);
 }
 
@@ -158,6 +172,8 @@ std::vector<std::uint8_t> encodeState(const DecodedState& state)
         return encodeGzip(state.gzipHeader, state.bytes);
     case Compression::Rzip:
         return encodeRzip(state.bytes, state.rzipChunkSize);
+    case Compression::Mesen2:
+        return encodeMesen2State(state.mesen2Head, state.bytes);
     case Compression::None:
         break;
     }

@@ -35,6 +35,9 @@ struct DecodedState {
     std::int64_t memorySize = 0;     ///< kGameMemorySize, or less in a short ZSNES file
     std::vector<std::uint8_t> gzipHeader; ///< Compression::Gzip: the header, kept for the save
     std::uint32_t rzipChunkSize = 0;      ///< Compression::Rzip: the chunk size, kept for the save
+    /// Compression::Mesen2: the file before the body's sizes (header, screen
+    /// preview, ROM name, compression flag), kept for the save; `bytes` is the body.
+    std::vector<std::uint8_t> mesen2Head;
 
     /// The game memory within `bytes`.
     [[nodiscard]] std::span<const std::uint8_t> memory() const;
@@ -58,7 +61,8 @@ struct DecodeResult {
 [[nodiscard]] bool hasStateSignature(std::span<const std::uint8_t> head);
 
 /// Whether a file that begins with these bytes is compressed as a whole
-/// (gzip, RZIP), so that a save must replace it rather than write in place.
+/// (gzip, RZIP, Mesen 2's body), so that a save must replace it rather than
+/// write in place.
 [[nodiscard]] bool isCompressed(std::span<const std::uint8_t> head);
 
 /// Tells what the whole file is and finds its game memory. Only a file
@@ -68,7 +72,8 @@ struct DecodeResult {
 [[nodiscard]] DecodeResult decodeState(std::span<const std::uint8_t> file);
 
 /// The file a decoded state makes again: its bytes under the compression it
-/// had (the same gzip header, the same RZIP chunk size), or themselves.
+/// had (the same gzip header, the same RZIP chunk size, the same Mesen 2
+/// header with the new body's sizes), or themselves.
 [[nodiscard]] std::vector<std::uint8_t> encodeState(const DecodedState& state);
 
 } // namespace quelmar

@@ -132,6 +132,11 @@ std::vector<StateFolder> emulatorStateFolders(const EmulatorHomes& homes)
         std::string folder = configValue(homes.mednafenHome + "/mednafen.cfg", "filesys.path_state", ' ');
         candidates.push_back({"mednafen", expanded(folder.empty() ? "mcs" : folder, homes.home, homes.mednafenHome)});
     }
+    // Mesen 2 keeps its home in the configuration folder (in the folder of
+    // its program instead when a settings.json lies there, which is not
+    // searched for); a folder its settings choose is not read either.
+    if (!homes.configHome.empty())
+        candidates.push_back({"Mesen 2", homes.configHome + "/Mesen2/SaveStates"});
     if (!homes.home.empty())
         candidates.push_back({"ZSNES", homes.home + "/.zsnes"});
 

@@ -26,14 +26,15 @@ struct EmulatorHomes {
 
 /// One emulator's folder of save states.
 struct StateFolder {
-    std::string emulator; ///< "RetroArch", "Snes9x", "mednafen", "ZSNES"
+    std::string emulator; ///< "RetroArch", "Snes9x", "mednafen", "Mesen 2", "ZSNES"
     std::string path;
 };
 
 /// The emulators' state folders that exist, in a fixed order: RetroArch's
 /// savestate_directory from its configuration (or its default folder, also
 /// for the Flatpak build), Snes9x's SaveStateDirectory and ~/.snes9x/snapshots,
-/// mednafen's filesys.path_state (by default ~/.mednafen/mcs), and ~/.zsnes.
+/// mednafen's filesys.path_state (by default ~/.mednafen/mcs), Mesen 2's
+/// default ~/.config/Mesen2/SaveStates, and ~/.zsnes.
 [[nodiscard]] std::vector<StateFolder> emulatorStateFolders(const EmulatorHomes& homes = EmulatorHomes::fromEnvironment());
 
 /// A save state found in a folder.

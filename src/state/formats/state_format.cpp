@@ -14,6 +14,7 @@ std::string StateFormat::displayName() const
         return name + " (gzip)";
     case Compression::Rzip:
         return name + " (rzip)";
+    case Compression::Mesen2:
     case Compression::None:
         break;
     }
@@ -25,13 +26,15 @@ const std::vector<StateFileFilter>& stateFileFilters()
     // ZSNES numbers its slots .zst, .zs1 to .zs9, then .z10 to .z99; Snes9x
     // .000 to .999, besides its quick-save and undo files; RetroArch .state,
     // .state1 on and the automatic .state.auto; mednafen .mc0 to .mc9 and the
-    // automatic .mca; ares .bs1 to .bs9, beside the ROM.
+    // automatic .mca; ares .bs1 to .bs9, beside the ROM; Mesen 2 .mss (its
+    // slots are the ROM's name, "_" and the slot's number).
     static const std::vector<StateFileFilter> filters = {
         {"ZSNES", {"*.zst", "*.zs[1-9]", "*.z[1-9][0-9]", "*.zss"}},
         {"Snes9x", {"*.[0-9][0-9][0-9]", "*.frz", "*.oops", "*.undo"}},
         {"RetroArch", {"*.state", "*.state[1-9]", "*.state[1-9][0-9]", "*.state[1-9][0-9][0-9]", "*.state.auto"}},
         {"mednafen", {"*.mc[0-9]", "*.mca"}},
         {"ares", {"*.bs[1-9]"}},
+        {"Mesen 2", {"*.mss"}},
     };
     return filters;
 }

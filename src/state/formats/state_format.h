@@ -17,13 +17,16 @@ enum class Compression : std::uint8_t {
     None, ///< the game memory lies in the file as it is, at a fixed place
     Gzip, ///< one gzip member (standalone Snes9x, mednafen)
     Rzip, ///< RetroArch's chunked zlib wrapper ("#RZIPv")
+    /// Mesen 2's body: one zlib stream behind its header, screen preview
+    /// and ROM name. Every Mesen 2 state has it, so the name says no more.
+    Mesen2,
 };
 
 /// What kind of save state a file is.
 struct StateFormat {
     /// The emulator, and the core or module that wrote the data inside:
     /// "zsnes", "snes9x", "retroarch+snes9x", "retroarch+bsnes-mercury-balanced",
-    /// "retroarch+bsnes", "mednafen+snes_faust", "mednafen+snes", "ares".
+    /// "retroarch+bsnes", "mednafen+snes_faust", "mednafen+snes", "ares", "mesen2".
     std::string name;
     Compression compression = Compression::None;
 
@@ -41,7 +44,7 @@ struct StateFormat {
 /// filters. A file is recognised by its content, never by its name: these
 /// only help a person find it.
 struct StateFileFilter {
-    std::string_view emulator;              ///< "ZSNES", "Snes9x", "RetroArch", "mednafen", "ares"
+    std::string_view emulator;              ///< "ZSNES", "Snes9x", "RetroArch", "mednafen", "ares", "Mesen 2"
     std::vector<std::string_view> patterns; ///< shell patterns: "*.zst", "*.zs[1-9]"
 };
 
