@@ -30,6 +30,8 @@ inline constexpr const char* kRetroArch = QUELMAR_RETROARCH;
 inline constexpr const char* kMednafen = QUELMAR_MEDNAFEN;
 /// The front end the tests drive the cores with (tests/emulators/libretro_run.cpp).
 inline constexpr const char* kLibretroRun = QUELMAR_LIBRETRO_RUN;
+/// The driver of Mesen 2's emulation core (tests/emulators/mesen2_run.cpp).
+inline constexpr const char* kMesen2Run = QUELMAR_MESEN2_RUN;
 inline constexpr const char* kStateTool = QUELMAR_STATE_TOOL;
 
 /// A core of the project's shared set (shared/emulators/libretro beside the
