@@ -18,7 +18,7 @@ std::string usageText()
 
 Reads or changes the values of a Quelmar save state written by ZSNES,
 Snes9x, RetroArch (with a Snes9x, bsnes, bsnes-mercury, Beetle Supafaust or
-Mesen-S core), mednafen (snes_faust or snes module) or ares, plain or compressed. A file is recognised by
+Mesen-S core), mednafen (snes_faust or snes module), ares or Mesen 2, plain or compressed. A file is recognised by
 its content, whatever its name.
 
 Commands:

@@ -20,7 +20,7 @@ source "$completion"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
-touch slot.zst slot.zs1 SLOT.ZS9 notes.txt prompt.zsh game.state game.state.auto game.state.png game.mc0 game.000
+touch slot.zst slot.zs1 SLOT.ZS9 notes.txt prompt.zsh game.state game.state.auto game.state.png game.mc0 game.000 game_1.mss
 mkdir saves
 
 # Outside a real completion bash refuses compopt; what it would set is not
@@ -59,7 +59,7 @@ show_options|quelmar-state show slot.zst --|--help --json --version
 diff_options|quelmar-state diff --j|--json
 set_options|quelmar-state set slot.zst --|--fill-items --help --kill= --max-exp= --no-backup --version
 restore_options|quelmar-state restore slot.zst --|--from= --help --version
-save_state_for_backups|quelmar-state backups |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto saves slot.zs1 slot.zst
+save_state_for_backups|quelmar-state backups |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 no_second_file_for_restore|quelmar-state restore slot.zst |
 set_option_prefix|quelmar-state set slot.zst --k|--kill=
 no_offer_for_an_option_list|quelmar-state set slot.zst --kill=|
@@ -68,18 +68,18 @@ field_names_with_a_prefix|quelmar-state set slot.zst enemy|enemy1.hp= enemy2.hp=
 field_after_options|quelmar-state set --kill=1 slot.zst --fill-items go|gold=
 no_offer_for_a_value|quelmar-state set slot.zst char1.level=|
 no_offer_for_an_unknown_command|quelmar-state patch |
-save_states_for_set|quelmar-state set |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto saves slot.zs1 slot.zst
+save_states_for_set|quelmar-state set |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 save_states_by_prefix|quelmar-state set sl|slot.zs1 slot.zst
 find_options|quelmar-state find --|--help --json --version
 folders_for_find|quelmar-state find |saves
 more_folders_for_find|quelmar-state find saves |saves
-save_states_after_an_option|quelmar-state set --fill-items |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto saves slot.zs1 slot.zst
-save_states_after_an_option_list|quelmar-state set --kill=1,3 |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto saves slot.zs1 slot.zst
-save_states_for_show|quelmar-state show |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto saves slot.zs1 slot.zst
-more_save_states_for_show|quelmar-state show slot.zst --json |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto saves slot.zs1 slot.zst
-second_save_state_for_diff|quelmar-state diff slot.zst |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto saves slot.zs1 slot.zst
+save_states_after_an_option|quelmar-state set --fill-items |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
+save_states_after_an_option_list|quelmar-state set --kill=1,3 |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
+save_states_for_show|quelmar-state show |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
+more_save_states_for_show|quelmar-state show slot.zst --json |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
+second_save_state_for_diff|quelmar-state diff slot.zst |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 no_third_file_for_diff|quelmar-state diff slot.zst slot.zs1 |
-files_after_double_dash|quelmar-state show -- |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto saves slot.zs1 slot.zst
+files_after_double_dash|quelmar-state show -- |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 TABLE
 
 # Every field show lists, and nothing else, after "set FILE".
