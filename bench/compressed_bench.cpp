@@ -4,9 +4,11 @@
 // Load and save of a compressed RetroArch state (RZIP, the bsnes-mercury
 // balanced core's 375,872 bytes in three chunks; and the bsnes core's, bsnes
 // 115's 282,256 bytes in three, from the shared set of real states beside
-// the project) through the core, each beside the least the job needs with the
-// same deflate library:
-// - load: read the file, inflate its chunks;
+// the project) and of Mesen 2's .mss (a 316,053-byte body in one zlib
+// stream behind its header and screen preview, from the shared set too)
+// through the core, each beside the least the job needs with the same
+// deflate library:
+// - load: read the file, inflate its chunks (the .mss: its body);
 // - save: read, inflate, change the gold, deflate every chunk again, write
 //   a new file, fsync it, rename it over the old one, fsync the folder.
 // And the two deflate libraries side by side on the same buffers: zlib, which
@@ -51,13 +53,17 @@ const std::string kRzipSample =
     std::string(QUELMAR_REAL_STATES) + "/retroarch/ra114_bsnes-mercury-balanced_rom.rzip.state";
 const std::string kBsnesRzipSample =
     std::string(QUELMAR_SHARED_STATES) + "/bsnes/ra114_bsnes115_rom_echo.rzip.state";
+const std::string kMesen2Sample = std::string(QUELMAR_SHARED_STATES) + "/mesen/mesen2_rom_echo.mss";
 const std::string kFreezeSample = std::string(QUELMAR_REAL_STATES) + "/snes9x/snes9x_rom.frz";
 
-// A copy of an RZIP sample in a folder of its own, removed at exit; the
+enum class Container : std::uint8_t { Rzip, Mesen2 };
+
+// A copy of a compressed sample in a folder of its own, removed at exit; the
 // game memory lies at `memoryAt` in its data.
 class RzipFolder {
 public:
-    RzipFolder(const std::string& sample, std::size_t memoryAt) : m_memoryAt(memoryAt)
+    RzipFolder(const std::string& sample, std::size_t memoryAt, Container container = Container::Rzip)
+        : m_memoryAt(memoryAt), m_container(container)
     {
         std::string pattern = (fs::temp_directory_path() / "quelmar-bench-rzip-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -79,10 +85,12 @@ public:
     [[nodiscard]] const std::string& corePath() const { return m_corePath; }
     [[nodiscard]] const std::string& floorPath() const { return m_floorPath; }
     [[nodiscard]] std::size_t memoryAt() const { return m_memoryAt; }
+    [[nodiscard]] Container container() const { return m_container; }
     [[nodiscard]] bool present() const { return m_present; }
 
 private:
     std::size_t m_memoryAt = 0;
+    Container m_container = Container::Rzip;
     bool m_present = false;
     std::string m_folder;
     std::string m_corePath;
@@ -98,6 +106,13 @@ const RzipFolder& rzipFolder()
 const RzipFolder& bsnesRzipFolder()
 {
     static const RzipFolder folder(kBsnesRzipSample, 0x10 + 0x284);
+    return folder;
+}
+
+// The work RAM's value lies there in the sample's body.
+const RzipFolder& mesen2Folder()
+{
+    static const RzipFolder folder(kMesen2Sample, 0x244, Container::Mesen2);
     return folder;
 }
 
@@ -161,6 +176,47 @@ Bytes deflateRzip(const Bytes& data, const Bytes& header, libdeflate_compressor*
     return out;
 }
 
+// Where a Mesen 2 state's body sizes begin: after the header, the preview's
+// stream (its length at 31), the ROM's name and the compression flag.
+std::size_t mesen2SizesAt(const Bytes& file)
+{
+    const std::size_t nameAt = 35 + le32(file, 31);
+    return nameAt + 4 + le32(file, nameAt) + 1;
+}
+
+Bytes inflateMesen2(const Bytes& file, libdeflate_decompressor* decompressor)
+{
+    const std::size_t at = mesen2SizesAt(file);
+    Bytes body(le32(file, at));
+    if (libdeflate_zlib_decompress(decompressor, file.data() + at + 8, le32(file, at + 4), body.data(), body.size(),
+                                   nullptr) != LIBDEFLATE_SUCCESS)
+        throw std::runtime_error("damaged body");
+    return body;
+}
+
+Bytes deflateMesen2(const Bytes& body, const Bytes& old, libdeflate_compressor* compressor)
+{
+    const std::size_t at = mesen2SizesAt(old);
+    Bytes out(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(at));
+    Bytes stream(libdeflate_zlib_compress_bound(compressor, body.size()));
+    stream.resize(libdeflate_zlib_compress(compressor, body.data(), body.size(), stream.data(), stream.size()));
+    appendLe32(out, static_cast<std::uint32_t>(body.size()));
+    appendLe32(out, static_cast<std::uint32_t>(stream.size()));
+    out.insert(out.end(), stream.begin(), stream.end());
+    return out;
+}
+
+Bytes inflateSample(const RzipFolder& files, const Bytes& file, libdeflate_decompressor* decompressor)
+{
+    return files.container() == Container::Mesen2 ? inflateMesen2(file, decompressor) : inflateRzip(file, decompressor);
+}
+
+Bytes deflateSample(const RzipFolder& files, const Bytes& data, const Bytes& old, libdeflate_compressor* compressor)
+{
+    return files.container() == Container::Mesen2 ? deflateMesen2(data, old, compressor)
+                                                  : deflateRzip(data, old, compressor);
+}
+
 // As in core_bench.cpp: each save lands in a new tick of the file clock.
 void awaitNextFileTime(benchmark::State& state)
 {
@@ -199,7 +255,7 @@ void floorLoadRzipOf(benchmark::State& state, const RzipFolder& files)
     }
     libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
     for (auto _ : state) {
-        Bytes data = inflateRzip(readFile(files.floorPath()), decompressor);
+        Bytes data = inflateSample(files, readFile(files.floorPath()), decompressor);
         benchmark::DoNotOptimize(data);
     }
     libdeflate_free_decompressor(decompressor);
@@ -251,9 +307,9 @@ void floorSaveRzipOf(benchmark::State& state, const RzipFolder& files)
     for (auto _ : state) {
         awaitNextFileTime(state);
         const Bytes old = readFile(path);
-        Bytes data = inflateRzip(old, decompressor);
+        Bytes data = inflateSample(files, old, decompressor);
         std::memcpy(data.data() + goldAt, &kGolds[turn], 4);
-        const Bytes file = deflateRzip(data, old, compressor);
+        const Bytes file = deflateSample(files, data, old, compressor);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool ok = fd >= 0 && ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
         ok = ok && ::fsync(fd) == 0;
@@ -441,6 +497,23 @@ void coreSaveBsnesRzip(benchmark::State& state)
     coreSaveRzipOf(state, bsnesRzipFolder());
 }
 
+void floorLoadMesen2(benchmark::State& state)
+{
+    floorLoadRzipOf(state, mesen2Folder());
+}
+void coreLoadMesen2(benchmark::State& state)
+{
+    coreLoadRzipOf(state, mesen2Folder());
+}
+void floorSaveMesen2(benchmark::State& state)
+{
+    floorSaveRzipOf(state, mesen2Folder());
+}
+void coreSaveMesen2(benchmark::State& state)
+{
+    coreSaveRzipOf(state, mesen2Folder());
+}
+
 void onWallClockWithRange(benchmark::internal::Benchmark* bench)
 {
     bench->UseRealTime();
@@ -458,6 +531,10 @@ BENCHMARK(floorLoadBsnesRzip)->Apply(onWallClockWithRange);
 BENCHMARK(coreLoadBsnesRzip)->Apply(onWallClockWithRange);
 BENCHMARK(floorSaveBsnesRzip)->Apply(onWallClockWithRange);
 BENCHMARK(coreSaveBsnesRzip)->Apply(onWallClockWithRange);
+BENCHMARK(floorLoadMesen2)->Apply(onWallClockWithRange);
+BENCHMARK(coreLoadMesen2)->Apply(onWallClockWithRange);
+BENCHMARK(floorSaveMesen2)->Apply(onWallClockWithRange);
+BENCHMARK(coreSaveMesen2)->Apply(onWallClockWithRange);
 BENCHMARK(inflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
 BENCHMARK(inflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
 BENCHMARK(deflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);

@@ -61,6 +61,8 @@ awk -F, '
         ratio("RetroArch rzip save: core / floor", "coreSaveRzip", "floorSaveRzip", "")
         ratio("RetroArch bsnes rzip load: core / floor", "coreLoadBsnesRzip", "floorLoadBsnesRzip", 1.3)
         ratio("RetroArch bsnes rzip save: core / floor", "coreSaveBsnesRzip", "floorSaveBsnesRzip", 1.3)
+        ratio("Mesen 2 .mss load: core / floor", "coreLoadMesen2", "floorLoadMesen2", 1.3)
+        ratio("Mesen 2 .mss save: core / floor", "coreSaveMesen2", "floorSaveMesen2", 1.3)
         ratio("inflate rzip chunks: zlib / libdeflate", "inflateWithZlib/freeze:0", "inflateWithLibdeflate/freeze:0", "")
         ratio("inflate gzip freeze: zlib / libdeflate", "inflateWithZlib/freeze:1", "inflateWithLibdeflate/freeze:1", "")
         ratio("deflate rzip chunks: zlib / libdeflate", "deflateWithZlib/freeze:0", "deflateWithLibdeflate/freeze:0", "")
