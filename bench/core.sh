@@ -41,6 +41,9 @@ awk -F, '
                       "corePlanSave/every_option:0 corePlanSave/every_option:1 " \
                       "floorLoadRzip coreLoadRzip floorSaveRzip coreSaveRzip " \
                       "floorLoadBsnesRzip coreLoadBsnesRzip floorSaveBsnesRzip coreSaveBsnesRzip " \
+                      "floorLoadInPlace/sample:0 coreLoadInPlace/sample:0 floorSaveInPlace/sample:0 coreSaveInPlace/sample:0 " \
+                      "floorLoadInPlace/sample:1 coreLoadInPlace/sample:1 floorSaveInPlace/sample:1 coreSaveInPlace/sample:1 " \
+                      "floorLoadInPlace/sample:2 coreLoadInPlace/sample:2 floorSaveInPlace/sample:2 coreSaveInPlace/sample:2 " \
                       "inflateWithZlib/freeze:0 inflateWithLibdeflate/freeze:0 inflateWithZlib/freeze:1 " \
                       "inflateWithLibdeflate/freeze:1 deflateWithZlib/freeze:0 deflateWithLibdeflate/freeze:0 " \
                       "deflateWithZlib/freeze:1 deflateWithLibdeflate/freeze:1", order, " ")
@@ -61,6 +64,12 @@ awk -F, '
         ratio("RetroArch rzip save: core / floor", "coreSaveRzip", "floorSaveRzip", "")
         ratio("RetroArch bsnes rzip load: core / floor", "coreLoadBsnesRzip", "floorLoadBsnesRzip", 1.3)
         ratio("RetroArch bsnes rzip save: core / floor", "coreSaveBsnesRzip", "floorSaveBsnesRzip", 1.3)
+        ratio("bare bsnes 115 load: core / floor", "coreLoadInPlace/sample:0", "floorLoadInPlace/sample:0", 1.3)
+        ratio("bare bsnes 115 save: core / floor", "coreSaveInPlace/sample:0", "floorSaveInPlace/sample:0", 1.3)
+        ratio("bare Supafaust load: core / floor", "coreLoadInPlace/sample:1", "floorLoadInPlace/sample:1", 1.3)
+        ratio("bare Supafaust save: core / floor", "coreSaveInPlace/sample:1", "floorSaveInPlace/sample:1", 1.3)
+        ratio("bare Mesen-S load: core / floor", "coreLoadInPlace/sample:2", "floorLoadInPlace/sample:2", 1.3)
+        ratio("bare Mesen-S save: core / floor", "coreSaveInPlace/sample:2", "floorSaveInPlace/sample:2", 1.3)
         ratio("Mesen 2 .mss load: core / floor", "coreLoadMesen2", "floorLoadMesen2", 1.3)
         ratio("Mesen 2 .mss save: core / floor", "coreSaveMesen2", "floorSaveMesen2", 1.3)
         ratio("inflate rzip chunks: zlib / libdeflate", "inflateWithZlib/freeze:0", "inflateWithLibdeflate/freeze:0", "")

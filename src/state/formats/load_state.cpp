@@ -121,7 +121,7 @@ DecodeResult readAndDecode(ByteFile& file, const std::string& path, std::int64_t
     error = readFirst(file, path, whole, size);
     if (error)
         return {};
-    DecodeResult decoded = decodeState(whole);
+    DecodeResult decoded = decodeState(std::move(whole));
     if (!decoded.ok())
         error = FileError{path, decoded.refusal};
     return decoded;

@@ -6,7 +6,7 @@
 #include "byte_order.h"
 #include "state/game/field_map.h"
 
-#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -31,6 +31,14 @@ constexpr std::size_t kMemoryLengthAt = 18;
 constexpr std::size_t kMemoryAt = kMemoryLengthAt + 4;
 constexpr std::uint32_t kMemoryBlockLength = 0x20022;
 constexpr std::string_view kWhat = "a Mesen-S state";
+
+// Whether every byte is zero. The padding is half the file, so the bytes are
+// compared with themselves one place on (a vectorised memcmp) rather than
+// looked at one by one.
+bool allZero(std::span<const std::uint8_t> bytes)
+{
+    return bytes.empty() || (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
+}
 
 } // namespace
 
@@ -66,7 +74,7 @@ Located locateInMesenSState(std::span<const std::uint8_t> bytes, std::string_vie
         if (length == 0) {
             // The libretro core's buffer is larger than its state: zero bytes
             // up to its size, and nothing else.
-            if (std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), [](std::uint8_t b) { return b != 0; }))
+            if (!allZero(bytes.subspan(at)))
                 return refused(what + " with more after its last block (at byte " + std::to_string(at) + ")");
             break;
         }

@@ -165,6 +165,16 @@ DecodeResult decodeState(std::span<const std::uint8_t> file)
     return decoded(locateUncompressed(file), {file.begin(), file.end()}, Compression::None);
 }
 
+DecodeResult decodeState(std::vector<std::uint8_t>&& file)
+{
+    // Only an uncompressed state other than ZSNES's is kept as it is; the
+    // checks and refusals are those of the other overload.
+    if (isZsnesState(file) || file.size() > kMaxDecodedSize || isCompressed(file))
+        return decodeState(std::span<const std::uint8_t>(file));
+    Located located = locateUncompressed(file);
+    return decoded(std::move(located), std::move(file), Compression::None);
+}
+
 std::vector<std::uint8_t> encodeState(const DecodedState& state)
 {
     switch (state.format.compression) {

@@ -71,6 +71,10 @@ struct DecodeResult {
 /// looks like.
 [[nodiscard]] DecodeResult decodeState(std::span<const std::uint8_t> file);
 
+/// The same, from a file read whole into memory the caller gives up: an
+/// uncompressed state keeps these bytes rather than a copy of them.
+[[nodiscard]] DecodeResult decodeState(std::vector<std::uint8_t>&& file);
+
 /// The file a decoded state makes again: its bytes under the compression it
 /// had (the same gzip header, the same RZIP chunk size, the same Mesen 2
 /// header with the new body's sizes), or themselves.

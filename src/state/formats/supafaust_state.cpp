@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -38,16 +39,21 @@ bool isSectionHeaderAt(std::span<const std::uint8_t> bytes, std::size_t at)
 // next name and marker, or the end of the bytes when there is none.
 std::size_t nextSectionAfter(std::span<const std::uint8_t> bytes, std::size_t data)
 {
-    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(data);
-    while (true) {
-        const auto marker = std::search(from, bytes.end(), kMarker.begin(), kMarker.end());
-        if (marker == bytes.end())
-            return bytes.size();
-        const auto at = static_cast<std::size_t>(marker - bytes.begin());
+    // The sections between carry no length, so the marker is searched for
+    // through the whole state: by its first byte with the C library's
+    // vectorised memchr, which is rare in a state's mostly zero memory, and
+    // only there whole (several times faster than a general search).
+    std::size_t from = data;
+    while (from < bytes.size()) {
+        const void* first = std::memchr(bytes.data() + from, kMarker[0], bytes.size() - from);
+        if (!first)
+            break;
+        const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - bytes.data());
         if (at >= data + kMednafenSectionNameLength && isSectionHeaderAt(bytes, at - kMednafenSectionNameLength))
             return at - kMednafenSectionNameLength;
-        from = marker + 1;
+        from = at + 1;
     }
+    return bytes.size();
 }
 
 } // namespace

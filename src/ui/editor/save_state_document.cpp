@@ -4,6 +4,7 @@
 #include "save_state_document.h"
 
 #include "state/store/backup_store.h"
+#include "state/store/checksum.h"
 #include "state/formats/state_decoder.h"
 #include "state/transaction/restore_state.h"
 #include "state/transaction/save_repair.h"
@@ -22,6 +23,9 @@ namespace {
 // Long enough for a writer to finish a burst of writes, short enough that the
 // window follows the game at once.
 constexpr int kSettleMilliseconds = 150;
+
+// How much of a file is read at a time to take its checksum.
+constexpr qint64 kPieceSize = 1024 * 1024;
 
 std::string localPath(const QString& path)
 {
@@ -49,11 +53,17 @@ quelmar::LoadResult SaveStateDocument::load(const QString& path)
     switchTo(path);
     m_loaded = result;
     if (!m_firstLoaded.contains(path)) {
-        // Read again after the load, which refuses anything larger than a
-        // save state can be; a file replaced in between is simply not matched.
+        // Read again after the load, in pieces; a file replaced in between is
+        // simply not matched.
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            m_firstLoaded.insert(path, file.read(static_cast<qint64>(quelmar::kMaxDecodedSize) + 1));
+        if (file.open(QIODevice::ReadOnly)) {
+            quelmar::Checksum sum;
+            QByteArray piece;
+            while (!(piece = file.read(kPieceSize)).isEmpty())
+                sum.add(std::span(reinterpret_cast<const std::uint8_t*>(piece.constData()), static_cast<std::size_t>(piece.size())));
+            if (file.error() == QFileDevice::NoError)
+                m_firstLoaded.insert(path, {file.size(), sum.value()});
+        }
     }
     return result;
 }
@@ -103,7 +113,8 @@ std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::File
             reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
         currentState = std::move(decoded.state);
     }
-    const QByteArray firstLoaded = m_firstLoaded.value(m_path);
+    const auto first = m_firstLoaded.constFind(m_path);
+    const FileSum* firstLoaded = first == m_firstLoaded.cend() ? nullptr : &*first;
     std::vector<BackupChoice> choices;
     const quelmar::BackupListing listing = store.list(localPath(m_path));
     unusable = listing.error;
@@ -127,9 +138,8 @@ std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::File
         BackupChoice choice{entry, quelmar::changedFields(*values, current), {}};
         if (currentState)
             choice.otherBytes = quelmar::otherDifferingBytes(*decoded.state, *currentState);
-        choice.firstLoaded = !firstLoaded.isEmpty() && static_cast<std::size_t>(firstLoaded.size()) == read.bytes.size()
-                             && std::equal(read.bytes.begin(), read.bytes.end(),
-                                           reinterpret_cast<const std::uint8_t*>(firstLoaded.constData()));
+        choice.firstLoaded = firstLoaded && static_cast<std::size_t>(firstLoaded->size) == read.bytes.size() &&
+                             quelmar::checksumOf(read.bytes) == firstLoaded->checksum;
         choices.push_back(std::move(choice));
     }
     return choices;

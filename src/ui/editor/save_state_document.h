@@ -12,13 +12,13 @@
 #include "state/formats/load_state.h"
 #include "state/transaction/save_state.h"
 
-#include <QByteArray>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <cstdint>
 #include <vector>
 
 class SaveStateDocument : public QObject {
@@ -95,9 +95,14 @@ private:
     bool m_readOnly = false;
     bool m_changedOnDisk = false;
     quelmar::LoadResult m_loaded;
-    // Each file as it was when it was first loaded here, by path: the backup
-    // that holds it undoes everything done since.
-    QHash<QString, QByteArray> m_firstLoaded;
+    // Each file as it was when it was first loaded here, by path: its length
+    // and checksum, so that the backup that holds it (and undoes everything
+    // done since) is told apart without keeping the file in memory.
+    struct FileSum {
+        qint64 size = 0;
+        std::uint64_t checksum = 0;
+    };
+    QHash<QString, FileSum> m_firstLoaded;
     QFileSystemWatcher m_watcher;
     // Emulators write a slot in several steps; one look after they are done is enough.
     QTimer m_settle;
