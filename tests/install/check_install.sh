@@ -61,7 +61,7 @@ entry_value() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry_value Icon) == quelmar-editor ]] || fail "Icon is '$(entry_value Icon)'"
 [[ ";$(entry_value Categories)" == *";Game;"* ]] || fail "Categories lacks Game"
 [[ ";$(entry_value Categories)" == *";Utility;"* ]] || fail "Categories lacks Utility"
-[[ $(entry_value MimeType) == "application/x-quelmar-save-state;application/x-snes9x-save-state;application/x-retroarch-save-state;application/x-mednafen-save-state;application/x-ares-save-state;" ]] || fail "MimeType is '$(entry_value MimeType)'"
+[[ $(entry_value MimeType) == "application/x-quelmar-save-state;application/x-snes9x-save-state;application/x-retroarch-save-state;application/x-mednafen-save-state;application/x-ares-save-state;application/x-mesen2-save-state;" ]] || fail "MimeType is '$(entry_value MimeType)'"
 
 # Software-centre metadata: accepted with no error and no warning, checked
 # against the launcher entry beside it, and describing this release.
