@@ -37,10 +37,11 @@ Bytes realState(const char* relativePath)
 
 struct FormatCase {
     const char* name;
-    const char* file; ///< under tests/data/states/
+    const char* file; ///< under tests/data/states/, or the shared set's folder
     const char* format;
     quelmar::Compression compression;
     const char* title; ///< what the title adds after the file name
+    bool shared = false; ///< in the shared set of real states beside the project
 };
 
 const FormatCase kFormats[] = {
@@ -55,7 +56,13 @@ const FormatCase kFormats[] = {
      "mednafen+snes_faust", quelmar::Compression::Gzip, " [mednafen+snes_faust (gzip)]"},
     {"mednafen snes gzip", "mednafen/mednafen-snes_rom.d2f640df6db6e0bc0f9b1d36b51b6fa1.mca", "mednafen+snes",
      quelmar::Compression::Gzip, " [mednafen+snes (gzip)]"},
+    {"Mesen 2", "mesen/mesen2_rom_echo.mss", "mesen2", quelmar::Compression::Mesen2, " [mesen2]", true},
 };
+
+std::string statePath(const FormatCase& format)
+{
+    return std::string(format.shared ? QUELMAR_SHARED_STATES : QUELMAR_REAL_STATES) + "/" + format.file;
+}
 
 Bytes put(Bytes bytes, std::size_t at, std::string_view text)
 {
@@ -154,7 +161,9 @@ private slots:
         const FormatCase& format = kFormats[row];
         const QString name = QFileInfo(QString::fromLatin1(format.file)).fileName();
         const QString path = m_dir.filePath(name);
-        quelmar::fixture::writeBytes(local(path), realState(format.file));
+        if (!QFile::exists(QString::fromStdString(statePath(format))))
+            QSKIP("the shared states are not beside the project");
+        quelmar::fixture::writeBytes(local(path), quelmar::fixture::readBytes(statePath(format)));
         const quelmar::LoadResult before = quelmar::loadState(local(path));
         QVERIFY2(before.ok(), before.error->reason.c_str());
         const quelmar::GameMemoryResult memoryBefore = quelmar::readGameMemory(local(path));
