@@ -6,7 +6,8 @@
 // core loads the edited file and runs until its program has copied the
 // edited $4C01 to $0201, and saves again: that save, read with the editor's
 // own reader, must hold the work RAM from before the edit with exactly the
-// edited bytes and their echo changed.
+// edited bytes and their echo changed. The state carries the ROM's file
+// name, which moves the body: the rows give the ROM two names.
 #include "cross_check.h"
 #include "emulator_paths.h"
 #include "test_rom.h"
@@ -29,14 +30,26 @@ constexpr std::uint32_t kItemStorage = 0x4C00;
 constexpr std::uint8_t kItemQuantity = 99;
 constexpr int kItemCount = 255;
 
-class Mesen2 : public testing::Test {
+struct Mesen2Row {
+    const char* name;
+    const char* romName;
+};
+
+const Mesen2Row kRows[] = {
+    {"echo_rom", "rom_echo.sfc"},
+    {"longer_rom_name", "a rather longer name of the echo test cartridge.sfc"},
+};
+
+class Mesen2 : public testing::TestWithParam<Mesen2Row> {
 protected:
     void SetUp() override
     {
         if (const std::string why = missingSharedCore(m_core); !why.empty())
             GTEST_SKIP() << why;
-        if (!std::filesystem::exists(m_rom))
-            GTEST_SKIP() << m_rom << " is not there: the test needs the shared states beside the project";
+        const std::string shared = sharedRom("rom_echo.sfc");
+        if (!std::filesystem::exists(shared))
+            GTEST_SKIP() << shared << " is not there: the test needs the shared states beside the project";
+        writeBytes(m_rom, readBytes(shared));
         std::filesystem::create_directories(m_home);
     }
 
@@ -54,7 +67,7 @@ protected:
 
     TempFolder m_folder;
     std::string m_core = std::string(QUELMAR_SHARED_EMULATORS) + "/mesen2/MesenCore.so";
-    std::string m_rom = sharedRom("rom_echo.sfc");
+    std::string m_rom = m_folder.file(GetParam().romName);
     std::string m_home = m_folder.file("home");
 };
 
@@ -66,7 +79,7 @@ Bytes wramOf(const std::string& path)
     return read.memory;
 }
 
-TEST_F(Mesen2, LoadsWhatQuelmarStateWrites)
+TEST_P(Mesen2, LoadsWhatQuelmarStateWrites)
 {
     // Made once the program has stored its pattern and echoed it.
     const std::string made = m_folder.file("made.mss");
@@ -110,5 +123,8 @@ TEST_F(Mesen2, LoadsWhatQuelmarStateWrites)
     EXPECT_EQ(before[0x201], 0x61) << "the ROM did not echo $4C01 before the edit";
     EXPECT_EQ(after[0x200], 0x11) << "the ROM did not echo $1DC3 after the load";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, Mesen2, testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
