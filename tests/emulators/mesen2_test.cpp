@@ -60,7 +60,8 @@ protected:
         std::vector<std::string> argv = {kMesen2Run, m_core, m_rom, m_home};
         argv.insert(argv.end(), options.begin(), options.end());
         // The emulator's own leaks at exit, in a sanitizer build, are not ours.
-        ProcessResult run = runProcess(argv, m_folder.file(what), kRunTimeout, environmentWith({"ASAN_OPTIONS=detect_leaks=0"}));
+        ProcessResult run =
+            runProcess(argv, m_folder.file(what), kRunTimeout, environmentWith({"ASAN_OPTIONS=detect_leaks=0"}));
         EXPECT_FALSE(run.timedOut) << "mesen2-run " << what << " did not finish in time";
         return run;
     }
@@ -83,7 +84,8 @@ TEST_P(Mesen2, LoadsWhatQuelmarStateWrites)
 {
     // Made once the program has stored its pattern and echoed it.
     const std::string made = m_folder.file("made.mss");
-    const ProcessResult make = drive("make", {"--save=" + made, "--until=0x1DC3:0x11,0x4C01:0x61,0x200:0x11,0x201:0x61"});
+    const ProcessResult make =
+        drive("make", {"--save=" + made, "--until=0x1DC3:0x11,0x4C01:0x61,0x200:0x11,0x201:0x61"});
     ASSERT_EQ(make.exitStatus, 0) << make.err;
     const Bytes before = wramOf(made);
     ASSERT_EQ(patternProblems(before), "") << "the ROM did not run as it should, or its memory is elsewhere";

@@ -99,7 +99,8 @@ BodyWalk walkBody(std::span<const std::uint8_t> body)
 
 bool isMesen2State(std::span<const std::uint8_t> bytes)
 {
-    return startsWith(bytes, kSignature) && bytes.size() >= kFormatAt + 4 && readLe32(bytes, kFormatAt) == kFormatVersion;
+    return startsWith(bytes, kSignature) && bytes.size() >= kFormatAt + 4 &&
+           readLe32(bytes, kFormatAt) == kFormatVersion;
 }
 
 Mesen2Decoded decodeMesen2State(std::span<const std::uint8_t> file, std::size_t limit)
