@@ -31,8 +31,29 @@ namespace quelmar::test {
 /// A RetroArch RZIP file of the bytes in chunks of `chunkSize`, written with zlib.
 [[nodiscard]] std::vector<std::uint8_t> rzipped(std::span<const std::uint8_t> bytes, std::uint32_t chunkSize);
 
-/// The data of a gzip or RZIP file, inflated with zlib; any other bytes as
-/// they are. Throws when the compressed data is damaged.
+/// One member of a ZIP archive.
+struct ZipMember {
+    std::string name;
+    std::vector<std::uint8_t> bytes; ///< uncompressed
+    bool deflated = false;           ///< stored deflated rather than as it is
+};
+
+/// A ZIP archive of the members, in their order, written with libzip.
+[[nodiscard]] std::vector<std::uint8_t> zipped(const std::vector<ZipMember>& members);
+
+/// The members of a ZIP archive, read with libzip, every checksum checked
+/// and every local header compared with the central directory. Throws when
+/// the archive is damaged.
+[[nodiscard]] std::vector<ZipMember> unzipped(std::span<const std::uint8_t> archive);
+
+/// The serializer blob of a standalone bsnes .bst, decoded as bsnes itself
+/// decodes it: from the end of the 12-byte header through everything that
+/// follows, until the length the coding gives is reached.
+[[nodiscard]] std::vector<std::uint8_t> bstBlobAsBsnesReadsIt(std::span<const std::uint8_t> bst);
+
+/// The data of a gzip or RZIP file, inflated with zlib, or of a bsnes .bsz
+/// of one state (its blob); any other bytes as they are. Throws when the
+/// compressed data is damaged.
 [[nodiscard]] std::vector<std::uint8_t> decompressed(std::span<const std::uint8_t> file);
 
 /// Where the data of two files (decompressed as above) differ besides the

@@ -14,6 +14,8 @@ std::string StateFormat::displayName() const
         return name + " (gzip)";
     case Compression::Rzip:
         return name + " (rzip)";
+    case Compression::Bsz:
+        return name + " (bsz)";
     case Compression::None:
         break;
     }

@@ -17,6 +17,7 @@ enum class Compression : std::uint8_t {
     None, ///< the game memory lies in the file as it is, at a fixed place
     Gzip, ///< one gzip member (standalone Snes9x, mednafen)
     Rzip, ///< RetroArch's chunked zlib wrapper ("#RZIPv")
+    Bsz,  ///< standalone bsnes's ZIP archive of run-length coded states, one of which is edited
 };
 
 /// What kind of save state a file is.
