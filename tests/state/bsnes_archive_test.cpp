@@ -420,18 +420,18 @@ TEST(BsnesArchiveSlots, AreListedWithTheirShortNames)
     fixture::writeBytes(archive, twoStates());
     const SlotsResult listed = listStateSlots(archive);
     ASSERT_TRUE(listed.ok()) << listed.error->reason;
-    ASSERT_EQ(listed.slots.size(), 2U);
-    EXPECT_EQ(listed.slots[0].name, "Quick/Slot 1");
-    EXPECT_EQ(listed.slots[0].shortName, "1");
-    EXPECT_EQ(listed.slots[1].name, "Managed/Boss");
-    EXPECT_EQ(listed.slots[1].shortName, "Managed/Boss");
-    EXPECT_GT(listed.slots[0].modified, 0);
+    ASSERT_EQ(listed.entries.size(), 2U);
+    EXPECT_EQ(listed.entries[0].name, "Quick/Slot 1");
+    EXPECT_EQ(listed.entries[0].shortName, "1");
+    EXPECT_EQ(listed.entries[1].name, "Managed/Boss");
+    EXPECT_EQ(listed.entries[1].shortName, "Managed/Boss");
+    EXPECT_GT(listed.entries[0].modified, 0);
 
     const std::string plain = dir.path("plain.state");
     fixture::writeBytes(plain, fixture::sampleStateBytes());
     const SlotsResult none = listStateSlots(plain);
     EXPECT_TRUE(none.ok());
-    EXPECT_TRUE(none.slots.empty());
+    EXPECT_TRUE(none.entries.empty());
 
     const std::string damaged = dir.path("damaged.bsz");
     Bytes bytes = twoStates();

@@ -24,7 +24,7 @@ namespace quelmar::formats {
 /// One state in the archive.
 struct BszEntry {
     std::string slot;           ///< the member's name without ".bst": "Quick/Slot 1"
-    std::int64_t modified = 0;  ///< when bsnes saved it, seconds since 1970 (the archive's local time)
+    std::int64_t modified = 0;  ///< when bsnes saved it, seconds since 1970 (ZIP dates a member in local time)
     std::uint64_t index = 0;    ///< the member's place in the archive
     std::uint64_t size = 0;     ///< the member's length, uncompressed
 };

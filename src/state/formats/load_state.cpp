@@ -102,6 +102,7 @@ LoadResult loadFromMemory(const DecodedState& state)
     };
     LoadResult result;
     result.format = state.format;
+    result.slot = state.slot;
     result.bytesRead = {span(kCharacterAddress, kSavedEnd), span(kItemStorageAddress, kItemStorageEnd)};
     result.values = decodeLoadedBytes(memory.subspan(kCharacterAddress).first<kLoadedByteCount>());
     return result;
@@ -283,7 +284,7 @@ SlotsResult listStateSlots(const std::string& path, std::chrono::milliseconds lo
     SlotListing listing = listSlots(whole);
     if (!listing.ok())
         return failedList({path, std::move(listing.refusal)});
-    return {std::move(listing.slots), std::nullopt};
+    return {std::move(listing.entries), std::nullopt};
 }
 
 } // namespace quelmar

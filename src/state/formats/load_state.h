@@ -31,6 +31,10 @@ struct LoadResult {
     /// What kind of state the file is. Last, so that a result built as
     /// {values, bytesRead, error} means what it did.
     StateFormat format;
+    /// Which state of a file that holds several was loaded ("Quick/Slot 1"
+    /// in a bsnes .bsz archive, also when none was named and the archive
+    /// holds only it); empty for a file of one state.
+    std::string slot;
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }
 };
@@ -76,7 +80,7 @@ struct GameMemoryResult {
 
 /// The slots of a save state file, or why it cannot be read.
 struct SlotsResult {
-    std::vector<StateSlot> slots; ///< in the file's order; empty for a file that holds one state
+    std::vector<StateSlot> entries; ///< in the file's order; empty for a file that holds one state
     std::optional<FileError> error;
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }

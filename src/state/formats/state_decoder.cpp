@@ -289,7 +289,7 @@ SlotListing listSlots(std::span<const std::uint8_t> file)
         return {{}, std::move(listing.refusal)};
     SlotListing slots;
     for (const BszEntry& entry : listing.entries)
-        slots.slots.push_back({entry.slot, bszSlotArgument(entry.slot), entry.modified});
+        slots.entries.push_back({entry.slot, bszSlotArgument(entry.slot), entry.modified});
     return slots;
 }
 
