@@ -41,6 +41,7 @@ awk -F, '
                       "corePlanSave/every_option:0 corePlanSave/every_option:1 " \
                       "floorLoadRzip coreLoadRzip floorSaveRzip coreSaveRzip " \
                       "floorLoadBsnesRzip coreLoadBsnesRzip floorSaveBsnesRzip coreSaveBsnesRzip " \
+                      "floorLoadBsz coreLoadBsz floorSaveBsz coreSaveBsz " \
                       "inflateWithZlib/freeze:0 inflateWithLibdeflate/freeze:0 inflateWithZlib/freeze:1 " \
                       "inflateWithLibdeflate/freeze:1 deflateWithZlib/freeze:0 deflateWithLibdeflate/freeze:0 " \
                       "deflateWithZlib/freeze:1 deflateWithLibdeflate/freeze:1", order, " ")
@@ -61,6 +62,8 @@ awk -F, '
         ratio("RetroArch rzip save: core / floor", "coreSaveRzip", "floorSaveRzip", "")
         ratio("RetroArch bsnes rzip load: core / floor", "coreLoadBsnesRzip", "floorLoadBsnesRzip", 1.3)
         ratio("RetroArch bsnes rzip save: core / floor", "coreSaveBsnesRzip", "floorSaveBsnesRzip", 1.3)
+        ratio("bsnes .bsz load: core / floor", "coreLoadBsz", "floorLoadBsz", "")
+        ratio("bsnes .bsz save: core / floor", "coreSaveBsz", "floorSaveBsz", "")
         ratio("inflate rzip chunks: zlib / libdeflate", "inflateWithZlib/freeze:0", "inflateWithLibdeflate/freeze:0", "")
         ratio("inflate gzip freeze: zlib / libdeflate", "inflateWithZlib/freeze:1", "inflateWithLibdeflate/freeze:1", "")
         ratio("deflate rzip chunks: zlib / libdeflate", "deflateWithZlib/freeze:0", "deflateWithLibdeflate/freeze:0", "")

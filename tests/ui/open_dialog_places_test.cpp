@@ -249,7 +249,8 @@ private slots:
         QTest::newRow("RetroArch slot") << "game.state2" << 3;
         QTest::newRow("mednafen slot") << "game.mc0" << 4;
         QTest::newRow("ares slot") << "game.bs1" << 5;
-        QTest::newRow("a name no emulator gives") << "game.sav" << 6;
+        QTest::newRow("bsnes archive") << "game.bsz" << 6;
+        QTest::newRow("a name no emulator gives") << "game.sav" << 7;
     }
 
     // Save As lists the emulators' types and All files, and starts on the
@@ -321,7 +322,8 @@ private slots:
         const QStringList retroArch{"game.state", "game.state.auto", "game.state12", "game.state2", "game.state345"};
         const QStringList mednafen{"game.mc0", "game.mc9", "game.mca"};
         const QStringList ares{"game.bs1", "game.bs9"};
-        QStringList all = zsnes + snes9x + retroArch + mednafen + ares;
+        const QStringList bsnes{"game.bsz"};
+        QStringList all = zsnes + snes9x + retroArch + mednafen + ares + bsnes;
         all.sort();
         // Row numbers follow the dialog's list of types.
         QTest::newRow("ZSNES Saved State Files") << 0 << QStringList{"slot.zs3", "slot.zss", "slot.zst", "notes.zsh"};
@@ -331,6 +333,7 @@ private slots:
         QTest::newRow("RetroArch") << 4 << retroArch;
         QTest::newRow("mednafen") << 5 << mednafen;
         QTest::newRow("ares") << 6 << ares;
+        QTest::newRow("bsnes") << 7 << bsnes;
     }
 
     // Qt reads the core's patterns, character ranges included: each type
@@ -344,6 +347,7 @@ private slots:
         const QStringList every{"slot.zs3", "slot.zss", "slot.zst", "slot.z12", "game.000", "game.041", "game.frz",
                                 "game.oops", "game.undo", "game.state", "game.state.auto", "game.state12",
                                 "game.state2", "game.state345", "game.mc0", "game.mc9", "game.mca", "game.bs1", "game.bs9",
+                                "game.bsz",
                                 // names no emulator gives its states
                                 "notes.zsh", "game.0000", "game.state0", "game.state1234", "game.mcb", "game.sav",
                                 "game.bs0"};

@@ -27,13 +27,16 @@ const std::vector<StateFileFilter>& stateFileFilters()
     // ZSNES numbers its slots .zst, .zs1 to .zs9, then .z10 to .z99; Snes9x
     // .000 to .999, besides its quick-save and undo files; RetroArch .state,
     // .state1 on and the automatic .state.auto; mednafen .mc0 to .mc9 and the
-    // automatic .mca; ares .bs1 to .bs9, beside the ROM.
+    // automatic .mca; ares .bs1 to .bs9, beside the ROM; standalone bsnes
+    // one .bsz archive of every state of a game, beside the ROM unless its
+    // settings name a states folder.
     static const std::vector<StateFileFilter> filters = {
         {"ZSNES", {"*.zst", "*.zs[1-9]", "*.z[1-9][0-9]", "*.zss"}},
         {"Snes9x", {"*.[0-9][0-9][0-9]", "*.frz", "*.oops", "*.undo"}},
         {"RetroArch", {"*.state", "*.state[1-9]", "*.state[1-9][0-9]", "*.state[1-9][0-9][0-9]", "*.state.auto"}},
         {"mednafen", {"*.mc[0-9]", "*.mca"}},
         {"ares", {"*.bs[1-9]"}},
+        {"bsnes", {"*.bsz"}},
     };
     return filters;
 }

@@ -42,7 +42,7 @@ struct StateFormat {
 /// filters. A file is recognised by its content, never by its name: these
 /// only help a person find it.
 struct StateFileFilter {
-    std::string_view emulator;              ///< "ZSNES", "Snes9x", "RetroArch", "mednafen", "ares"
+    std::string_view emulator;              ///< "ZSNES", "Snes9x", "RetroArch", "mednafen", "ares", "bsnes"
     std::vector<std::string_view> patterns; ///< shell patterns: "*.zst", "*.zs[1-9]"
 };
 
