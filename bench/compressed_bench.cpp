@@ -16,10 +16,20 @@
 // output is the same kind of stream (a zlib stream for an RZIP chunk, raw
 // deflate inside a gzip member) made in less time.
 //
+// And standalone bsnes's .bsz (a ZIP archive of one stored .bst, the real one
+// of the shared set) beside its floor with the same run-length codec:
+// - load: read the file, take the member from behind its local header,
+//   decode the coded blob;
+// - save: read, decode, change the gold, code it again, write the archive
+//   anew by hand (the member's headers with a new checksum and lengths, the
+//   central directory moved), fsync, rename, fsync the folder. The core
+//   goes through libzip and checks every member's name and checksum.
+//
 // Part of core-bench; bench/core.sh prints the ratios.
 
 #include "sample_state.h"
 #include "state/game/field_map.h"
+#include "state/formats/bsnes_rle.h"
 #include "state/formats/load_state.h"
 #include "state/transaction/save_state.h"
 
@@ -30,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
@@ -54,6 +65,7 @@ const std::string kRzipSample =
 const std::string kBsnesRzipSample =
     std::string(QUELMAR_SHARED_STATES) + "/bsnes/ra114_bsnes115_rom_echo.rzip.state";
 const std::string kMesen2Sample = std::string(QUELMAR_SHARED_STATES) + "/mesen/mesen2_rom_echo.mss";
+const std::string kBsnesBszSample = std::string(QUELMAR_SHARED_STATES) + "/bsnes/bsnes115_rom_echo.bsz";
 const std::string kFreezeSample = std::string(QUELMAR_REAL_STATES) + "/snes9x/snes9x_rom.frz";
 
 enum class Container : std::uint8_t { Rzip, Mesen2 };
@@ -113,6 +125,12 @@ const RzipFolder& bsnesRzipFolder()
 const RzipFolder& mesen2Folder()
 {
     static const RzipFolder folder(kMesen2Sample, 0x244, Container::Mesen2);
+    return folder;
+}
+
+const RzipFolder& bszFolder()
+{
+    static const RzipFolder folder(kBsnesBszSample, 0x284);
     return folder;
 }
 
@@ -514,6 +532,119 @@ void coreSaveMesen2(benchmark::State& state)
     coreSaveRzipOf(state, mesen2Folder());
 }
 
+// The one stored member of a .bsz as bsnes writes it: where its data begins
+// behind the local header, and its length.
+struct BszMember {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
+BszMember memberOf(const Bytes& archive)
+{
+    const std::size_t nameLength = archive[26] | archive[27] << 8;
+    const std::size_t extraLength = archive[28] | archive[29] << 8;
+    return {30 + nameLength + extraLength, le32(archive, 18)};
+}
+
+Bytes blobOfBst(const Bytes& archive, const BszMember& member)
+{
+    const std::size_t stateLength = le32(archive, member.at + 4);
+    const std::span<const std::uint8_t> coded(archive.data() + member.at + 12, stateLength);
+    return formats::decodeBsnesRle(coded, 4 * 1024 * 1024).data;
+}
+
+void putLe32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+// The archive again around a new member: the local header with the new
+// checksum and lengths, the member, the central directory's entry likewise,
+// and the end record with the directory's new place.
+Bytes rezipped(const Bytes& old, const BszMember& member, const Bytes& bst)
+{
+    const std::uint32_t crc = static_cast<std::uint32_t>(::crc32(0, bst.data(), static_cast<uInt>(bst.size())));
+    Bytes out(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(member.at));
+    putLe32(out, 14, crc);
+    putLe32(out, 18, static_cast<std::uint32_t>(bst.size()));
+    putLe32(out, 22, static_cast<std::uint32_t>(bst.size()));
+    out.insert(out.end(), bst.begin(), bst.end());
+    const std::size_t directory = out.size();
+    out.insert(out.end(), old.begin() + static_cast<std::ptrdiff_t>(member.at + member.size), old.end());
+    putLe32(out, directory + 16, crc);
+    putLe32(out, directory + 20, static_cast<std::uint32_t>(bst.size()));
+    putLe32(out, directory + 24, static_cast<std::uint32_t>(bst.size()));
+    putLe32(out, out.size() - 22 + 16, static_cast<std::uint32_t>(directory));
+    return out;
+}
+
+void floorLoadBsz(benchmark::State& state)
+{
+    const RzipFolder& files = bszFolder();
+    if (!files.present()) {
+        state.SkipWithError("the sample is not there");
+        return;
+    }
+    for (auto _ : state) {
+        const Bytes archive = readFile(files.floorPath());
+        Bytes blob = blobOfBst(archive, memberOf(archive));
+        benchmark::DoNotOptimize(blob);
+    }
+}
+
+void coreLoadBsz(benchmark::State& state)
+{
+    coreLoadRzipOf(state, bszFolder());
+}
+
+void floorSaveBsz(benchmark::State& state)
+{
+    const RzipFolder& files = bszFolder();
+    if (!files.present()) {
+        state.SkipWithError("the sample is not there");
+        return;
+    }
+    const std::string& path = files.floorPath();
+    const std::string temporary = files.folder() + "/floor.tmp";
+    const std::size_t goldAt = files.memoryAt() + kGoldAddress;
+    std::size_t turn = firstTurn(path);
+    for (auto _ : state) {
+        awaitNextFileTime(state);
+        const Bytes old = readFile(path);
+        const BszMember member = memberOf(old);
+        Bytes blob = blobOfBst(old, member);
+        std::memcpy(blob.data() + goldAt, &kGolds[turn], 4);
+        const Bytes coded = formats::encodeBsnesRle(blob);
+        const std::size_t previewAt = member.at + 12 + le32(old, member.at + 4);
+        Bytes bst(old.begin() + static_cast<std::ptrdiff_t>(member.at),
+                  old.begin() + static_cast<std::ptrdiff_t>(member.at + 12));
+        putLe32(bst, 4, static_cast<std::uint32_t>(coded.size()));
+        bst.insert(bst.end(), coded.begin(), coded.end());
+        bst.insert(bst.end(), old.begin() + static_cast<std::ptrdiff_t>(previewAt),
+                   old.begin() + static_cast<std::ptrdiff_t>(member.at + member.size));
+        const Bytes file = rezipped(old, member, bst);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0 && ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
+        ok = ok && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+        const int dir = ::open(files.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir >= 0 && ::fsync(dir) == 0;
+        if (dir >= 0)
+            ::close(dir);
+        if (!ok) {
+            state.SkipWithError("write, sync or rename failed");
+            break;
+        }
+        turn = 1 - turn;
+    }
+}
+
+void coreSaveBsz(benchmark::State& state)
+{
+    coreSaveRzipOf(state, bszFolder());
+}
+
 void onWallClockWithRange(benchmark::internal::Benchmark* bench)
 {
     bench->UseRealTime();
@@ -535,6 +666,10 @@ BENCHMARK(floorLoadMesen2)->Apply(onWallClockWithRange);
 BENCHMARK(coreLoadMesen2)->Apply(onWallClockWithRange);
 BENCHMARK(floorSaveMesen2)->Apply(onWallClockWithRange);
 BENCHMARK(coreSaveMesen2)->Apply(onWallClockWithRange);
+BENCHMARK(floorLoadBsz)->Apply(onWallClockWithRange);
+BENCHMARK(coreLoadBsz)->Apply(onWallClockWithRange);
+BENCHMARK(floorSaveBsz)->Apply(onWallClockWithRange);
+BENCHMARK(coreSaveBsz)->Apply(onWallClockWithRange);
 BENCHMARK(inflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
 BENCHMARK(inflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
 BENCHMARK(deflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);

@@ -44,6 +44,7 @@ awk -F, '
                       "floorLoadInPlace/sample:0 coreLoadInPlace/sample:0 floorSaveInPlace/sample:0 coreSaveInPlace/sample:0 " \
                       "floorLoadInPlace/sample:1 coreLoadInPlace/sample:1 floorSaveInPlace/sample:1 coreSaveInPlace/sample:1 " \
                       "floorLoadInPlace/sample:2 coreLoadInPlace/sample:2 floorSaveInPlace/sample:2 coreSaveInPlace/sample:2 " \
+                      "floorLoadBsz coreLoadBsz floorSaveBsz coreSaveBsz " \
                       "inflateWithZlib/freeze:0 inflateWithLibdeflate/freeze:0 inflateWithZlib/freeze:1 " \
                       "inflateWithLibdeflate/freeze:1 deflateWithZlib/freeze:0 deflateWithLibdeflate/freeze:0 " \
                       "deflateWithZlib/freeze:1 deflateWithLibdeflate/freeze:1", order, " ")
@@ -72,6 +73,8 @@ awk -F, '
         ratio("bare Mesen-S save: core / floor", "coreSaveInPlace/sample:2", "floorSaveInPlace/sample:2", 1.3)
         ratio("Mesen 2 .mss load: core / floor", "coreLoadMesen2", "floorLoadMesen2", 1.3)
         ratio("Mesen 2 .mss save: core / floor", "coreSaveMesen2", "floorSaveMesen2", 1.3)
+        ratio("bsnes .bsz load: core / floor", "coreLoadBsz", "floorLoadBsz", 1.3)
+        ratio("bsnes .bsz save: core / floor", "coreSaveBsz", "floorSaveBsz", 1.3)
         ratio("inflate rzip chunks: zlib / libdeflate", "inflateWithZlib/freeze:0", "inflateWithLibdeflate/freeze:0", "")
         ratio("inflate gzip freeze: zlib / libdeflate", "inflateWithZlib/freeze:1", "inflateWithLibdeflate/freeze:1", "")
         ratio("deflate rzip chunks: zlib / libdeflate", "deflateWithZlib/freeze:0", "deflateWithLibdeflate/freeze:0", "")

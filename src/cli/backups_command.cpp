@@ -6,6 +6,7 @@
 #include "file_messages.h"
 #include "json_text.h"
 #include "shown_name.h"
+#include "state_argument.h"
 #include "usage_text.h"
 #include "state/formats/state_decoder.h"
 #include "state/store/backup_times.h"
@@ -57,17 +58,18 @@ std::string changesText(const ListedBackup& backup)
 // which is never larger than a few MiB. Memory does not grow with the file.
 // `file` is the state itself, open for reading, or null when it could not be
 // opened again: the other bytes are then not counted.
-ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const StateValues& now, ByteFile* file)
+ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const StateValues& now, ByteFile* file,
+                      const std::string& slot)
 {
     OpenedFile opened = store.openChecked(entry);
     if (!opened.file)
         return {entry, {}, opened.error};
     ByteFile& backup = *opened.file;
-    const LoadResult loaded = loadState(backup, entry.path);
+    const LoadResult loaded = loadState(backup, entry.path, kDefaultLockWait, slot);
     if (loaded.ok()) {
         ListedBackup listed{entry, changedFields(loaded.values, now), {}};
         if (file)
-            listed.otherBytes = otherDifferingBytes(backup, *file).value_or(0);
+            listed.otherBytes = otherDifferingBytes(backup, *file, slot, slot).value_or(0);
         return listed;
     }
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(backup.size(), kSignatureLength)));
@@ -166,15 +168,18 @@ std::string backupsAsJson(const std::vector<ListedBackup>& backups)
 
 ExitStatus runBackups(const CommandLine& command, std::ostream& out, std::ostream& err)
 {
-    if (!repairBeforeUse(command.path, err))
+    // Backups are of the whole file; with a slot, each is compared in that slot.
+    const StateArgument argument = splitStateArgument(command.path);
+    const std::string& path = argument.path;
+    if (!repairBeforeUse(path, err))
         return ExitStatus::FileError;
-    const LoadResult loaded = loadState(command.path);
+    const LoadResult loaded = loadState(path, kDefaultLockWait, argument.slot);
     if (!loaded.ok()) {
         reportFileError(*loaded.error, err);
         return ExitStatus::FileError;
     }
     const BackupStore store(BackupStore::defaultRoot());
-    const BackupListing listing = store.list(command.path);
+    const BackupListing listing = store.list(path);
     // A folder that is not safe lists nothing: whatever is in it may have
     // been planted there.
     if (listing.error) {
@@ -182,14 +187,14 @@ ExitStatus runBackups(const CommandLine& command, std::ostream& out, std::ostrea
         return ExitStatus::FileError;
     }
     std::vector<ListedBackup> backups;
-    const OpenedFile now = openByteFile(command.path, OpenMode::ReadOnly);
+    const OpenedFile now = openByteFile(path, OpenMode::ReadOnly);
     for (const BackupEntry& entry : listing.entries)
-        backups.push_back(describe(store, entry, loaded.values, now.file.get()));
+        backups.push_back(describe(store, entry, loaded.values, now.file.get(), argument.slot));
 
     if (command.json)
         out << backupsAsJson(backups);
     else if (backups.empty())
-        out << "No backups of " << shownPath(command.path) << " yet.\n";
+        out << "No backups of " << shownPath(path) << " yet.\n";
     else
         out << backupsAsText(backups);
 

@@ -8,6 +8,7 @@
 
 #include "file_messages.h"
 #include "show_command.h"
+#include "state_argument.h"
 #include "state/formats/load_state.h"
 
 #include <ostream>
@@ -45,12 +46,13 @@ ExitStatus runDiff(const CommandLine& command, std::ostream& out, std::ostream& 
     std::vector<LoadResult> loaded;
     bool allLoaded = true;
     for (const std::string& path : command.paths) {
-        if (!repairBeforeUse(path, err)) {
+        const StateArgument argument = splitStateArgument(path);
+        if (!repairBeforeUse(argument.path, err)) {
             loaded.emplace_back();
             allLoaded = false;
             continue;
         }
-        loaded.push_back(loadState(path));
+        loaded.push_back(loadState(argument.path, kDefaultLockWait, argument.slot));
         if (const std::optional<FileError>& error = loaded.back().error) {
             reportFileError(*error, err);
             allLoaded = false;

@@ -32,13 +32,19 @@ std::string folderProblem(const std::string& folder)
     return S_ISDIR(info.st_mode) ? std::string() : std::string("it is not a folder");
 }
 
+// What to give the other commands: the file, and a slot after a colon.
+std::string argumentOf(const FoundState& state)
+{
+    return state.slot.empty() ? state.path : state.path + ":" + state.slot;
+}
+
 } // namespace
 
 std::string foundAsText(std::span<const FoundState> states)
 {
     std::string text;
     for (const FoundState& state : states) {
-        text += localIsoTime(state.modified) + "  " + formatText(state) + "  " + state.path + "\n";
+        text += localIsoTime(state.modified) + "  " + formatText(state) + "  " + argumentOf(state) + "\n";
         if (!state.problem.empty())
             text += "    " + state.problem + "\n";
     }
@@ -53,7 +59,8 @@ std::string foundAsJson(std::span<const FoundState> states)
     const char* separator = "\n";
     for (const FoundState& state : states) {
         text += separator;
-        text += "  {\n    \"path\": " + jsonString(state.path) + ",\n    \"time\": " +
+        text += "  {\n    \"path\": " + jsonString(argumentOf(state)) + ",\n    " +
+                (state.slot.empty() ? "" : "\"slot\": " + jsonString(state.slot) + ",\n    ") + "\"time\": " +
                 jsonString(localIsoTime(state.modified)) + ",\n    " +
                 (state.problem.empty() ? "\"format\": " + jsonString(state.format.displayName())
                                        : "\"error\": " + jsonString(state.problem)) +

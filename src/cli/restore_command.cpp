@@ -6,6 +6,7 @@
 #include "backups_command.h"
 #include "file_messages.h"
 #include "shown_name.h"
+#include "state_argument.h"
 #include "usage_text.h"
 #include "state/transaction/restore_state.h"
 
@@ -15,12 +16,14 @@ namespace quelmar::cli {
 
 ExitStatus runRestore(const CommandLine& command, std::ostream& out, std::ostream& err)
 {
-    if (!repairBeforeUse(command.path, err))
+    const StateArgument argument = splitStateArgument(command.path);
+    const std::string& path = argument.path;
+    if (!repairBeforeUse(path, err))
         return ExitStatus::FileError;
-    std::optional<BackupStore> store = userBackupStore(command.path, err);
+    std::optional<BackupStore> store = userBackupStore(path, err);
     if (!store)
         return ExitStatus::FileError;
-    BackupListing listing = store->list(command.path);
+    BackupListing listing = store->list(path);
     if (listing.error) {
         listing.error->reason += "; nothing was written";
         reportFileError(*listing.error, err);
@@ -28,20 +31,21 @@ ExitStatus runRestore(const CommandLine& command, std::ostream& out, std::ostrea
     }
     const std::vector<BackupEntry>& backups = listing.entries;
     if (command.backupNumber > backups.size()) {
-        err << kProgramName << ": " << shownPath(command.path) << ": "
+        err << kProgramName << ": " << shownPath(path) << ": "
             << (backups.empty() ? std::string("there are no backups of this file")
                                 : "there are only " + std::to_string(backups.size()) + " backups of this file")
             << "; nothing was written\n";
         return ExitStatus::FileError;
     }
     const BackupEntry& chosen = backups[command.backupNumber - 1];
-    const SaveResult restored = restoreState(command.path, *store, chosen);
-    warnIfUnlocked(restored, command.path, err);
+    // A slot of an archive is put back alone: the others stay as they are now.
+    const SaveResult restored = restoreState(path, *store, chosen, kDefaultLockWait, argument.slot);
+    warnIfUnlocked(restored, path, err);
     if (restored.error) {
         reportFileError(*restored.error, err);
         return ExitStatus::FileError;
     }
-    const std::string done = shownPath(command.path) + ": " + (restored.changedBytes ? "restored" : "already held") +
+    const std::string done = shownPath(joinedArgument(argument)) + ": " + (restored.changedBytes ? "restored" : "already held") +
                              " the backup of " + localIsoTime(chosen.taken, fractionDigitsOf(backups)) +
                              (restored.changedBytes ? "; what it replaced is now backup 1" : "; nothing was written");
     out << done << "\n" << std::flush;

@@ -5,6 +5,7 @@
 
 #include "field_assignment.h"
 #include "file_messages.h"
+#include "state_argument.h"
 #include "usage_text.h"
 
 #include <cassert>
@@ -35,24 +36,26 @@ ExitStatus runSet(const CommandLine& command, std::ostream& err)
     }
     // A save killed half-way is put right first, so this one starts from
     // the file as it was before that one.
-    if (!repairBeforeUse(command.path, err))
+    const StateArgument argument = splitStateArgument(command.path);
+    if (!repairBeforeUse(argument.path, err))
         return ExitStatus::FileError;
     // One open, locked, for the checks and the writes alike, so the file
     // checked is the file written. The core refuses a file too short to be
     // a save state, even when the bytes being set would happen to fit.
     std::optional<BackupStore> store;
     SaveOptions options;
+    options.slot = argument.slot;
     if (command.keepBackup) {
-        store = userBackupStore(command.path, err);
+        store = userBackupStore(argument.path, err);
         if (!store)
             return ExitStatus::FileError;
         options.backups = &*store;
     }
-    const SaveResult saved = saveState(command.path, *built.request, options);
+    const SaveResult saved = saveState(argument.path, *built.request, options);
     // Every value went through the core's conversion when the command line
     // was read (field_assignment.cpp), so the save refuses none of them.
     assert(saved.refusals.empty());
-    warnIfUnlocked(saved, command.path, err);
+    warnIfUnlocked(saved, argument.path, err);
     if (saved.error) {
         reportFileError(*saved.error, err);
         return ExitStatus::FileError;

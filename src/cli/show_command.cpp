@@ -6,6 +6,7 @@
 #include "file_messages.h"
 #include "json_text.h"
 #include "shown_name.h"
+#include "state_argument.h"
 #include "state/formats/load_state.h"
 #include "state/game/spell_list.h"
 
@@ -29,6 +30,8 @@ std::string jsonObject(const ShownFile& file, const std::string& indent)
     // Field names are plain ASCII without quotes or backslashes, so they
     // need no escaping.
     std::string text = "{\n" + indent + "\"format\": " + jsonString(file.format.displayName());
+    if (!file.slot.empty())
+        text += ",\n" + indent + "\"slot\": " + jsonString(file.slot);
     for (const FieldValue& value : file.values.fields)
         text += ",\n" + indent + "\"" + value.field->name + "\": " + std::to_string(value.value);
     text += "\n" + indent.substr(2) + "}";
@@ -48,6 +51,8 @@ std::string shownValue(const Field& field, std::int64_t value)
 std::string valuesAsText(const ShownFile& file)
 {
     std::string text = "format=" + file.format.displayName() + "\n";
+    if (!file.slot.empty())
+        text += "slot=" + file.slot + "\n";
     for (const FieldValue& value : file.values.fields)
         text += value.field->name + "=" + shownValue(*value.field, value.value) + "\n";
     return text;
@@ -89,17 +94,18 @@ ExitStatus runShow(const CommandLine& command, std::ostream& out, std::ostream& 
     std::vector<ShownFile> files;
     bool allLoaded = true;
     for (const std::string& path : command.paths) {
-        if (!repairBeforeUse(path, err)) {
+        const StateArgument argument = splitStateArgument(path);
+        if (!repairBeforeUse(argument.path, err)) {
             allLoaded = false;
             continue;
         }
-        LoadResult loaded = loadState(path);
+        LoadResult loaded = loadState(argument.path, kDefaultLockWait, argument.slot);
         if (!loaded.ok()) {
             reportFileError(*loaded.error, err);
             allLoaded = false;
             continue;
         }
-        files.push_back({path, std::move(loaded.format), std::move(loaded.values)});
+        files.push_back({path, std::move(loaded.format), std::move(loaded.values), std::move(loaded.slot)});
     }
     if (!allLoaded)
         return ExitStatus::FileError;

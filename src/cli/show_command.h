@@ -21,6 +21,7 @@ struct ShownFile {
     std::string path;
     StateFormat format;
     StateValues values;
+    std::string slot; ///< the state shown of a file that holds several ("Quick/Slot 1"); empty otherwise
 };
 
 /// A value as `show` prints it: the number, and for a spell slot also its

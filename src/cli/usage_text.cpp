@@ -18,17 +18,25 @@ std::string usageText()
 
 Reads or changes the values of a Quelmar save state written by ZSNES,
 Snes9x, RetroArch (with a Snes9x, bsnes, bsnes-mercury, Beetle Supafaust or
-Mesen-S core), mednafen (snes_faust or snes module), ares or Mesen 2, plain or compressed. A file is recognised by
-its content, whatever its name.
+Mesen-S core), mednafen (snes_faust or snes module), ares, Mesen 2 or
+standalone bsnes (.bsz), plain or compressed. A file is recognised by its
+content, whatever its name.
+
+A bsnes .bsz archive holds several states: name one after the file name and
+a colon, in every command: FILE.bsz:1 is Quick/Slot 1 (1 to 9),
+FILE.bsz:Quick/Undo, FILE.bsz:Quick/Redo, FILE.bsz:Managed/NAME. An archive
+of one state needs none. An argument that names an existing file is always
+that file, colons and all.
 
 Commands:
   show FILE...       print the format as format=NAME, e.g.
-                     format=retroarch+bsnes-mercury-balanced (rzip), then
+                     format=retroarch+bsnes-mercury-balanced (rzip), for a
+                     .bsz the state shown as slot=Quick/Slot 1, then
                      every field as NAME=VALUE, one per line; a spell slot
                      also shows its list entry: char1.spell3=24 (24-Heal 1)
                      (several files: each under a heading "==> FILE <==")
-    --json           print one JSON object instead: "format", then every
-                     field, each value an integer
+    --json           print one JSON object instead: "format", ("slot"),
+                     then every field, each value an integer
                      (several files: one object keyed by path)
   set FILE NAME=VALUE...
                      write the named fields; all other bytes stay as they are
@@ -48,11 +56,14 @@ Commands:
     --json           print one JSON array instead, with every change
   restore FILE       write the newest backup back into the file, in place,
                      after keeping a copy of what it replaces; a compressed
-                     file (or backup) replaces the file whole instead
+                     file (or backup) replaces the file whole instead;
+                     FILE.bsz:SLOT puts back only that slot's state, the
+                     other slots staying as they are now
     --from=N         restore backup N as "backups" numbers them
   find [FOLDER...]   list the save states in the emulators' state folders
                      (or in the FOLDERs and two levels below them), newest
-                     first, as TIME  FORMAT  PATH
+                     first, as TIME  FORMAT  PATH (each state of a .bsz
+                     as PATH:SLOT)
     --json           print one JSON array instead
 
 Fields (N is 1 or 2 for the characters, 1 to 3 for the enemies):
@@ -71,8 +82,10 @@ may be followed by "-" and anything ("24-Heal 1"). Nothing is written unless
 every value is valid. A save locks the file against other writers and is
 synced to the disk before the tool exits 0. An uncompressed file is written
 in place, each run of nearby fields in one piece, and the old bytes go back
-if a write fails; a compressed one (gzip, RetroArch's rzip) is written anew
-beside the old one, compressed the same way, and renamed over it.
+if a write fails; a compressed one (gzip, RetroArch's rzip, a .bsz) is
+written anew beside the old one, compressed the same way, and renamed over
+it; in a .bsz only the named state changes, every other one is copied as it
+is.
 
 Before changing a file, set and restore keep a copy of it in
 $XDG_DATA_HOME/quelmar-editor/backups (by default

@@ -211,3 +211,102 @@ INSTANTIATE_TEST_SUITE_P(Containers, Bsnes115InRetroArch, testing::ValuesIn(kRet
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Standalone bsnes's .bsz, the real one of the shared set (its Quick Save
+// slot 1 of the echo ROM): quelmar-state edits the slot, unzip takes the
+// member out of the archive it wrote, the blob is decoded the way bsnes
+// decodes it (not by the editor's core) and the libretro core of the same
+// bsnes version loads it and runs: its next state echoes the edited $4C01.
+
+namespace {
+
+// bsnes's run-length decoding of a .bst: past the 12-byte header, an 8-byte
+// length, then a control byte below 128 for that many plus one bytes as they
+// are, else for one byte repeated (the control byte minus 128) plus four times.
+Bytes bstBlob(const Bytes& bst)
+{
+    std::size_t at = 12;
+    const auto load = [&]() -> std::uint8_t { return at < bst.size() ? bst[at++] : 0; };
+    std::uint64_t length = 0;
+    for (int byte = 0; byte < 8; ++byte)
+        length |= std::uint64_t{load()} << (8 * byte);
+    Bytes blob;
+    if (length > 16 * 1024 * 1024)
+        return blob;
+    while (blob.size() < length && at < bst.size()) {
+        const std::uint8_t control = load();
+        const std::size_t count = control < 128 ? control + 1u : (control & 127u) + 4u;
+        const std::uint8_t repeated = control < 128 ? 0 : load();
+        for (std::size_t i = 0; i < count && blob.size() < length; ++i)
+            blob.push_back(control < 128 ? load() : repeated);
+    }
+    return blob;
+}
+
+TEST(Bsnes115Archive, LoadsTheSlotQuelmarStateWrote)
+{
+    const std::string core = sharedLibretroCore("bsnes");
+    const std::string rom = sharedRom("rom_echo.sfc");
+    const std::string sample = std::string(QUELMAR_SHARED_EMULATORS) + "/../states/bsnes/bsnes115_rom_echo.bsz";
+    for (const std::string& why : {missingSharedCore(core), missingSharedCore(rom), missingSharedCore(sample),
+                                   missing(onPath("unzip"), "unzip")}) {
+        if (!why.empty())
+            GTEST_SKIP() << why;
+    }
+    const std::string unzip = onPath("unzip");
+    TempFolder folder;
+    const std::string archive = folder.file("Quelmar.bsz");
+    writeBytes(archive, readBytes(sample));
+    const std::string unpacked = folder.file("before");
+    ASSERT_EQ(runProcess({unzip, "-q", archive, "-d", unpacked}, folder.file("unzip-before"), kToolTimeout).exitStatus,
+              0);
+    const Bytes beforeBlob = bstBlob(readBytes(unpacked + "/Quick/Slot 1.bst"));
+    ASSERT_GE(beforeBlob.size(), kWramAt + kWramSize);
+    const Bytes before(beforeBlob.begin() + kWramAt, beforeBlob.begin() + kWramAt + kWramSize);
+    ASSERT_EQ(patternProblems(before), "") << "the sample's memory is not where the shared set's README says";
+
+    std::vector<std::string> set = {kStateTool, "set", archive + ":1"};
+    for (const WramEdit& edit : crossTestEdits())
+        set.emplace_back(edit.assignment);
+    set.insert(set.end(), {"--fill-items", "--no-backup"});
+    const ProcessResult edited = runProcess(set, folder.file("set"), kToolTimeout);
+    ASSERT_EQ(edited.exitStatus, 0) << edited.err;
+
+    // unzip checks every member's checksum as it takes it out.
+    const std::string written = folder.file("after");
+    const ProcessResult test = runProcess({unzip, "-tq", archive}, folder.file("unzip-test"), kToolTimeout);
+    ASSERT_EQ(test.exitStatus, 0) << test.out << test.err;
+    ASSERT_EQ(runProcess({unzip, "-q", archive, "-d", written}, folder.file("unzip-after"), kToolTimeout).exitStatus,
+              0);
+    const Bytes blob = bstBlob(readBytes(written + "/Quick/Slot 1.bst"));
+    ASSERT_EQ(blob.size(), beforeBlob.size());
+    const std::string loaded = folder.file("loaded.bin");
+    writeBytes(loaded, blob);
+
+    const std::string resaved = folder.file("resaved.bin");
+    const ProcessResult run =
+        runProcess({kLibretroRun, core, rom, "--load=" + loaded, "--frames-after-load=10", "--save=" + resaved},
+                   folder.file("load"), kFrontEndTimeout);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitStatus, 0) << "the core did not load the edited slot: " << run.err;
+
+    Bytes expected = withCrossTestEdits(before);
+    for (int item = 0; item < kItemCount; ++item) {
+        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
+        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
+    }
+    expected[0x200] = expected[0x1DC3];
+    expected[0x201] = expected[0x4C01];
+    const Bytes resavedBlob = readBytes(resaved);
+    ASSERT_GE(resavedBlob.size(), kWramAt + kWramSize);
+    const Bytes after(resavedBlob.begin() + kWramAt, resavedBlob.begin() + kWramAt + kWramSize);
+    const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
+    EXPECT_TRUE(wrong.empty()) << "work RAM after the load differs from the edited slot's at " << wrong.size()
+                               << " bytes (expected -> seen): " << describeDifferences(expected, after, wrong);
+    EXPECT_EQ(before[0x201], 0x61) << "the ROM did not echo $4C01 before the edit";
+    EXPECT_EQ(after[0x201], kItemQuantity) << "the core's program did not see the edited $4C01";
+    EXPECT_EQ(after[0x200], before[0x1DC3]);
+}
+
+} // namespace

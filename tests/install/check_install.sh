@@ -61,7 +61,7 @@ entry_value() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry_value Icon) == quelmar-editor ]] || fail "Icon is '$(entry_value Icon)'"
 [[ ";$(entry_value Categories)" == *";Game;"* ]] || fail "Categories lacks Game"
 [[ ";$(entry_value Categories)" == *";Utility;"* ]] || fail "Categories lacks Utility"
-[[ $(entry_value MimeType) == "application/x-quelmar-save-state;application/x-snes9x-save-state;application/x-retroarch-save-state;application/x-mednafen-save-state;application/x-ares-save-state;application/x-mesen2-save-state;" ]] || fail "MimeType is '$(entry_value MimeType)'"
+[[ $(entry_value MimeType) == "application/x-quelmar-save-state;application/x-snes9x-save-state;application/x-retroarch-save-state;application/x-mednafen-save-state;application/x-ares-save-state;application/x-mesen2-save-state;application/x-bsnes-save-states;" ]] || fail "MimeType is '$(entry_value MimeType)'"
 
 # Software-centre metadata: accepted with no error and no warning, checked
 # against the launcher entry beside it, and describing this release.
@@ -105,6 +105,7 @@ printf 'BST1\x01125\x00' >"$samples/renamed-ares-slot"
 { printf 'MDFNRINP'; head -c 24 /dev/zero; printf '\x42\xa3\x10\x87\xbc\x6d\xf2\x79\x00\x00\x00\x00'; } >"$samples/supafaust.bin"
 printf 'MSS\x00\x04\x00\x00\x09\x00\x00\x00' >"$samples/mesen-s.bin"
 printf 'MSS\x01\x01\x02\x00\x04\x00\x00\x00' >"$samples/game_1.mss"
+printf 'PK\x03\x04\x14\x00\x00\x00\x00\x00' >"$samples/Quelmar.bsz"
 type_of() {
     gio info -a standard::content-type "$samples/$1" | sed -n 's/^ *standard::content-type: //p'
 }
@@ -127,6 +128,7 @@ renamed-ares-slot application/x-ares-save-state
 supafaust.bin application/x-retroarch-save-state
 mesen-s.bin application/x-retroarch-save-state
 game_1.mss application/x-mesen2-save-state
+Quelmar.bsz application/x-bsnes-save-states
 TYPES
 [[ $(type_of prompt.zsh) != application/x-quelmar-save-state ]] || fail "a .zsh script is taken for a save state"
 

@@ -22,6 +22,7 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 touch slot.zst slot.zs1 SLOT.ZS9 notes.txt prompt.zsh game.state game.state.auto game.state.png game.mc0 game.000 game_1.mss
 mkdir saves
+touch saves/Quelmar.bsz saves/Quelmar.sfc
 
 # Outside a real completion bash refuses compopt; what it would set is not
 # part of what is offered.
@@ -79,6 +80,7 @@ save_states_for_show|quelmar-state show |SLOT.ZS9 game.000 game.mc0 game.state g
 more_save_states_for_show|quelmar-state show slot.zst --json |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 second_save_state_for_diff|quelmar-state diff slot.zst |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 no_third_file_for_diff|quelmar-state diff slot.zst slot.zs1 |
+bsnes_archive_beside_its_rom|quelmar-state show saves/|saves/Quelmar.bsz
 files_after_double_dash|quelmar-state show -- |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 TABLE
 

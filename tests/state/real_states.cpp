@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -141,8 +142,94 @@ std::vector<std::uint8_t> zlibInflated(std::span<const std::uint8_t> stream)
     return inflated(stream, 15);
 }
 
+std::vector<std::uint8_t> zipped(const std::vector<ZipMember>& members)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw std::runtime_error("libzip cannot make an archive");
+    zip_source_keep(source);
+    for (const ZipMember& member : members) {
+        zip_source_t* data = zip_source_buffer(archive, member.bytes.data(), member.bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, member.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0)
+            throw std::runtime_error("libzip cannot add " + member.name);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 member.deflated ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("libzip cannot write the archive");
+    zip_source_open(source);
+    std::vector<std::uint8_t> out;
+    std::uint8_t piece[65536];
+    for (zip_int64_t read; (read = zip_source_read(source, piece, sizeof piece)) > 0;)
+        out.insert(out.end(), piece, piece + read);
+    zip_source_close(source);
+    zip_source_free(source);
+    return out;
+}
+
+std::vector<ZipMember> unzipped(std::span<const std::uint8_t> bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_source_free(source);
+        throw std::runtime_error(std::string("libzip cannot open the archive: ") + zip_error_strerror(&error));
+    }
+    std::vector<ZipMember> members;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+        ZipMember member{stat.name, std::vector<std::uint8_t>(stat.size), stat.comp_method == ZIP_CM_DEFLATE};
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        const zip_int64_t read = file ? zip_fread(file, member.bytes.data(), member.bytes.size()) : -1;
+        std::uint8_t more = 0;
+        const zip_int64_t after = file ? zip_fread(file, &more, 1) : -1;
+        if (file)
+            zip_fclose(file);
+        if (read != static_cast<zip_int64_t>(stat.size) || after != 0) {
+            zip_discard(archive);
+            throw std::runtime_error("libzip cannot read " + member.name);
+        }
+        members.push_back(std::move(member));
+    }
+    zip_discard(archive);
+    return members;
+}
+
+std::vector<std::uint8_t> bstBlobAsBsnesReadsIt(std::span<const std::uint8_t> bst)
+{
+    std::size_t at = 12;
+    const auto load = [&]() -> std::uint8_t { return at < bst.size() ? bst[at++] : 0; };
+    std::uint64_t size = 0;
+    for (int byte = 0; byte < 8; ++byte)
+        size |= std::uint64_t{load()} << (8 * byte);
+    if (size > 64 * 1024 * 1024)
+        throw std::runtime_error("the .bst gives an absurd length");
+    std::vector<std::uint8_t> out;
+    while (out.size() < size) {
+        const std::uint8_t control = load();
+        const std::size_t count = control < 128 ? control + 1u : (control & 127u) + 4u;
+        const std::uint8_t repeated = control < 128 ? 0 : load();
+        for (std::size_t i = 0; i < count && out.size() < size; ++i)
+            out.push_back(control < 128 ? load() : repeated);
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> decompressed(std::span<const std::uint8_t> file)
 {
+    if (startsWith(file, "PK")) {
+        const std::vector<ZipMember> members = unzipped(file);
+        if (members.size() != 1)
+            throw std::runtime_error("a .bsz of more than one state");
+        return bstBlobAsBsnesReadsIt(members.front().bytes);
+    }
     if (file.size() >= 2 && file[0] == 0x1F && file[1] == 0x8B)
         return inflated(file, 31);
     if (startsWith(file, "MSS") && file.size() >= 11 && le32(file, 7) == 4) {

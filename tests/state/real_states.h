@@ -38,11 +38,31 @@ namespace quelmar::test {
 /// zlib. Throws when it is damaged.
 [[nodiscard]] std::vector<std::uint8_t> zlibInflated(std::span<const std::uint8_t> stream);
 
-/// The data of a gzip or RZIP file, inflated with zlib; any other bytes as
-/// they are. A Mesen 2 state's data is its bytes up to the body's inflated
-/// size, then the body inflated (its compressed length and stream, which
-/// another deflater writes otherwise, left out). Throws when the compressed
-/// data is damaged.
+/// One member of a ZIP archive.
+struct ZipMember {
+    std::string name;
+    std::vector<std::uint8_t> bytes; ///< uncompressed
+    bool deflated = false;           ///< stored deflated rather than as it is
+};
+
+/// A ZIP archive of the members, in their order, written with libzip.
+[[nodiscard]] std::vector<std::uint8_t> zipped(const std::vector<ZipMember>& members);
+
+/// The members of a ZIP archive, read with libzip, every checksum checked
+/// and every local header compared with the central directory. Throws when
+/// the archive is damaged.
+[[nodiscard]] std::vector<ZipMember> unzipped(std::span<const std::uint8_t> archive);
+
+/// The serializer blob of a standalone bsnes .bst, decoded as bsnes itself
+/// decodes it: from the end of the 12-byte header through everything that
+/// follows, until the length the coding gives is reached.
+[[nodiscard]] std::vector<std::uint8_t> bstBlobAsBsnesReadsIt(std::span<const std::uint8_t> bst);
+
+/// The data of a gzip or RZIP file, inflated with zlib, or of a bsnes .bsz
+/// of one state (its blob); any other bytes as they are. A Mesen 2 state's
+/// data is its bytes up to the body's inflated size, then the body inflated
+/// (its compressed length and stream, which another deflater writes
+/// otherwise, left out). Throws when the compressed data is damaged.
 [[nodiscard]] std::vector<std::uint8_t> decompressed(std::span<const std::uint8_t> file);
 
 /// Where the data of two files (decompressed as above) differ besides the

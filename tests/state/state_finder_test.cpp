@@ -35,7 +35,7 @@ const FileNameCase kFileNames[] = {
     {"game.state12", true},     {"game.state.auto", true}, {"game.state.png", false}, {"game.mc0", true},
     {"game.mc9", true},         {"game.mca", true},        {"game.mcr", false},      {"notes.txt", false},
     {"game.bs1", true},         {"game.bs9", true},        {"game.bs0", false},       {"game_1.mss", true},
-    {"game.mss.bak", false},
+    {"game.mss.bak", false},    {"Quelmar.bsz", true},     {"game.bsy", false},
     // A hidden file, such as the one a compressed save writes first, is none.
     {".slot.state.quelmar-Ab12Cd", false}, {".hidden.zst", false},
 };
@@ -51,7 +51,8 @@ TEST(StateFileNames, AreTheNamesEachEmulatorGivesItsStates)
         for (const std::string_view pattern : filter.patterns)
             EXPECT_TRUE(pattern.starts_with("*.")) << pattern;
     }
-    EXPECT_EQ(emulators, (std::vector<std::string_view>{"ZSNES", "Snes9x", "RetroArch", "mednafen", "ares", "Mesen 2"}));
+    EXPECT_EQ(emulators,
+              (std::vector<std::string_view>{"ZSNES", "Snes9x", "RetroArch", "mednafen", "ares", "Mesen 2", "bsnes"}));
 }
 
 // A home folder of our own, with the emulators' configuration in it.
@@ -119,6 +120,45 @@ TEST(EmulatorStateFolders, WhereTheirConfigurationPutsThem)
                                                                 {"Mesen 2", mesen2},
                                                                 {"ZSNES", zsnes}}));
 }
+
+// bsnes keeps its .bsz beside the game unless Path/States names a folder:
+// the folder it last opened a game from stands for "beside the game". Its
+// settings in the user's data folder win over those in the configuration
+// folder, as bsnes reads them.
+struct BsnesSettingsRow {
+    const char* name;
+    const char* where;    ///< below the home folder
+    const char* settings; ///< settings.bml's text, with FOLDER for the folder that exists
+    bool listed;
+};
+
+const BsnesSettingsRow kBsnesSettingsRows[] = {
+    {"states_folder", ".config/bsnes/settings.bml", "Path\n  Games\n  States: FOLDER/\n  Recent\n    SuperFamicom: /nowhere/\n", true},
+    {"beside_the_last_game", ".config/bsnes/settings.bml", "Path\n  States\n  Recent\n    SuperFamicom: FOLDER/\n  Cheats: /x/\n", true},
+    {"data_folder_settings", ".local/share/bsnes/settings.bml", "Path\n  Recent\n    SuperFamicom: FOLDER/\n", true},
+    {"another_tree_of_the_same_name", ".config/bsnes/settings.bml", "Video\n  States: FOLDER/\n", false},
+    {"no_settings", "", "", false},
+};
+
+class BsnesStateFolder : public testing::TestWithParam<BsnesSettingsRow> {};
+
+TEST_P(BsnesStateFolder, IsFoundFromItsSettings)
+{
+    const BsnesSettingsRow& row = GetParam();
+    const Home home;
+    const std::string folder = home.folder("roms/snes");
+    std::string text = row.settings;
+    if (const std::size_t at = text.find("FOLDER"); at != std::string::npos)
+        text.replace(at, 6, folder);
+    if (*row.where)
+        home.write(row.where, text);
+    const auto expected = row.listed ? std::vector<std::pair<std::string, std::string>>{{"bsnes", folder + "/"}}
+                                     : std::vector<std::pair<std::string, std::string>>{};
+    EXPECT_EQ(listed(emulatorStateFolders(home.homes)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BsnesStateFolder, testing::ValuesIn(kBsnesSettingsRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 void setModified(const std::string& path, std::time_t seconds)
 {

@@ -254,7 +254,8 @@ private slots:
         QTest::newRow("mednafen slot") << "game.mc0" << 4;
         QTest::newRow("ares slot") << "game.bs1" << 5;
         QTest::newRow("Mesen 2 slot") << "game_1.mss" << 6;
-        QTest::newRow("a name no emulator gives") << "game.sav" << 7;
+        QTest::newRow("bsnes archive") << "game.bsz" << 7;
+        QTest::newRow("a name no emulator gives") << "game.sav" << 8;
     }
 
     // Save As lists the emulators' types and All files, and starts on the
@@ -327,7 +328,8 @@ private slots:
         const QStringList mednafen{"game.mc0", "game.mc9", "game.mca"};
         const QStringList ares{"game.bs1", "game.bs9"};
         const QStringList mesen2{"game_1.mss", "game_10.mss"};
-        QStringList all = zsnes + snes9x + retroArch + mednafen + ares + mesen2;
+        const QStringList bsnes{"game.bsz"};
+        QStringList all = zsnes + snes9x + retroArch + mednafen + ares + mesen2 + bsnes;
         all.sort();
         // Row numbers follow the dialog's list of types.
         QTest::newRow("ZSNES Saved State Files") << 0 << QStringList{"slot.zs3", "slot.zss", "slot.zst", "notes.zsh"};
@@ -338,6 +340,7 @@ private slots:
         QTest::newRow("mednafen") << 5 << mednafen;
         QTest::newRow("ares") << 6 << ares;
         QTest::newRow("Mesen 2") << 7 << mesen2;
+        QTest::newRow("bsnes") << 8 << bsnes;
     }
 
     // Qt reads the core's patterns, character ranges included: each type
@@ -351,7 +354,7 @@ private slots:
         const QStringList every{"slot.zs3", "slot.zss", "slot.zst", "slot.z12", "game.000", "game.041", "game.frz",
                                 "game.oops", "game.undo", "game.state", "game.state.auto", "game.state12",
                                 "game.state2", "game.state345", "game.mc0", "game.mc9", "game.mca", "game.bs1", "game.bs9",
-                                "game_1.mss", "game_10.mss",
+                                "game_1.mss", "game_10.mss", "game.bsz",
                                 // names no emulator gives its states
                                 "notes.zsh", "game.0000", "game.state0", "game.state1234", "game.mcb", "game.sav",
                                 "game.bs0", "game.mss.bak"};

@@ -3,6 +3,7 @@
 
 #include "load_state.h"
 
+#include "bsz_archive.h"
 #include "state_decoder.h"
 #include "zsnes_state.h"
 
@@ -101,6 +102,7 @@ LoadResult loadFromMemory(const DecodedState& state)
     };
     LoadResult result;
     result.format = state.format;
+    result.slot = state.slot;
     result.bytesRead = {span(kCharacterAddress, kSavedEnd), span(kItemStorageAddress, kItemStorageEnd)};
     result.values = decodeLoadedBytes(memory.subspan(kCharacterAddress).first<kLoadedByteCount>());
     return result;
@@ -110,7 +112,7 @@ LoadResult loadFromMemory(const DecodedState& state)
 // game memory lies in a container or under compression, and for a file the
 // decoder does not recognise, so that the refusal can say what it looks like.
 DecodeResult readAndDecode(ByteFile& file, const std::string& path, std::int64_t size,
-                           std::optional<FileError>& error)
+                           std::optional<FileError>& error, std::string_view slot)
 {
     if (size > static_cast<std::int64_t>(kMaxDecodedSize)) {
         error = FileError{path, "the file is " + std::to_string(size) + " bytes long, more than any save state (" +
@@ -121,7 +123,7 @@ DecodeResult readAndDecode(ByteFile& file, const std::string& path, std::int64_t
     error = readFirst(file, path, whole, size);
     if (error)
         return {};
-    DecodeResult decoded = decodeState(std::move(whole));
+    DecodeResult decoded = decodeState(std::move(whole), slot);
     if (!decoded.ok())
         error = FileError{path, decoded.refusal};
     return decoded;
@@ -172,7 +174,8 @@ std::string inUseReason(std::string_view whatWasNotDone)
            "; try again when it has finished";
 }
 
-LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milliseconds lockWait)
+LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milliseconds lockWait,
+                     std::string_view slot)
 {
     if (std::optional<FileError> error = lockShared(file, path, lockWait))
         return failed(std::move(*error));
@@ -183,17 +186,18 @@ LoadResult loadState(ByteFile& file, const std::string& path, std::chrono::milli
     if (std::optional<FileError> error =
             readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
         return failed(std::move(*error));
-    if (isZsnesState(head))
+    // A slot named for a ZSNES state is refused by the decoder.
+    if (isZsnesState(head) && slot.empty())
         return loadZsnes(file, path, size);
 
     std::optional<FileError> error;
-    const DecodeResult decoded = readAndDecode(file, path, size, error);
+    const DecodeResult decoded = readAndDecode(file, path, size, error, slot);
     if (error)
         return failed(std::move(*error));
     return loadFromMemory(*decoded.state);
 }
 
-std::optional<std::string> stateRefusal(ByteFile& file)
+std::optional<std::string> stateRefusal(ByteFile& file, std::string_view slot)
 {
     const std::int64_t size = file.size();
     if (size > kMaxStateSize)
@@ -201,27 +205,27 @@ std::optional<std::string> stateRefusal(ByteFile& file)
     std::vector<std::uint8_t> head;
     if (std::optional<FileError> error = readFirst(file, {}, head, std::min<std::int64_t>(size, kSignatureLength)))
         return error->reason;
-    if (isZsnesState(head)) {
+    if (isZsnesState(head) && slot.empty()) {
         if (!formats::isLongEnoughForZsnes(size))
             return tooShortForAStateReason(size);
         return std::nullopt;
     }
     std::optional<FileError> error;
-    readAndDecode(file, {}, size, error);
+    readAndDecode(file, {}, size, error, slot);
     if (error)
         return error->reason;
     return std::nullopt;
 }
 
-LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait)
+LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait, std::string_view slot)
 {
     OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
     if (!opened.file)
         return failed({path, opened.error});
-    return loadState(*opened.file, path, lockWait);
+    return loadState(*opened.file, path, lockWait, slot);
 }
 
-GameMemoryResult readGameMemory(const std::string& path, std::chrono::milliseconds lockWait)
+GameMemoryResult readGameMemory(const std::string& path, std::chrono::milliseconds lockWait, std::string_view slot)
 {
     const auto failedRead = [](FileError error) { return GameMemoryResult{{}, {}, std::move(error)}; };
     OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
@@ -236,7 +240,7 @@ GameMemoryResult readGameMemory(const std::string& path, std::chrono::millisecon
         return failedRead(std::move(*error));
 
     DecodeResult decoded;
-    if (isZsnesState(head)) {
+    if (isZsnesState(head) && slot.empty()) {
         // A ZSNES file may be far longer than its game memory reaches.
         std::vector<std::uint8_t> bytes;
         if (std::optional<FileError> error =
@@ -247,12 +251,40 @@ GameMemoryResult readGameMemory(const std::string& path, std::chrono::millisecon
             return failedRead({path, decoded.refusal});
     } else {
         std::optional<FileError> error;
-        decoded = readAndDecode(file, path, size, error);
+        decoded = readAndDecode(file, path, size, error, slot);
         if (error)
             return failedRead(std::move(*error));
     }
     const std::span<const std::uint8_t> memory = decoded.state->memory();
     return {decoded.state->format, {memory.begin(), memory.end()}, std::nullopt};
+}
+
+SlotsResult listStateSlots(const std::string& path, std::chrono::milliseconds lockWait)
+{
+    const auto failedList = [](FileError error) { return SlotsResult{{}, std::move(error)}; };
+    OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
+    if (!opened.file)
+        return failedList({path, opened.error});
+    ByteFile& file = *opened.file;
+    if (std::optional<FileError> error = lockShared(file, path, lockWait))
+        return failedList(std::move(*error));
+    const std::int64_t size = file.size();
+    std::vector<std::uint8_t> head;
+    if (std::optional<FileError> error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
+        return failedList(std::move(*error));
+    if (!formats::isZipArchive(head))
+        return {}; // only an archive holds several states
+    if (size > static_cast<std::int64_t>(kMaxDecodedSize)) {
+        return failedList({path, "the file is " + std::to_string(size) + " bytes long, more than any save state (" +
+                                     std::to_string(kMaxDecodedSize / (1024 * 1024)) + " MiB)"});
+    }
+    std::vector<std::uint8_t> whole;
+    if (std::optional<FileError> error = readFirst(file, path, whole, size))
+        return failedList(std::move(*error));
+    SlotListing listing = listSlots(whole);
+    if (!listing.ok())
+        return failedList({path, std::move(listing.refusal)});
+    return {std::move(listing.entries), std::nullopt};
 }
 
 } // namespace quelmar

@@ -4,6 +4,7 @@
 // Reading a save state's fields from the game memory of any emulator's file.
 #pragma once
 
+#include "state_decoder.h"
 #include "state_format.h"
 #include "state/game/state_values.h"
 #include "state/os/byte_file.h"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelmar {
@@ -29,6 +31,10 @@ struct LoadResult {
     /// What kind of state the file is. Last, so that a result built as
     /// {values, bytesRead, error} means what it did.
     StateFormat format;
+    /// Which state of a file that holds several was loaded ("Quick/Slot 1"
+    /// in a bsnes .bsz archive, also when none was named and the archive
+    /// holds only it); empty for a file of one state.
+    std::string slot;
 
     [[nodiscard]] bool ok() const { return !error.has_value(); }
 };
@@ -40,11 +46,14 @@ struct LoadResult {
 /// whole and its game memory found in it. The file is never created or
 /// changed. A missing, unreadable, too short, too large, busy, damaged or unsupported
 /// file is an error, whose reason says what the file is, and nothing is loaded.
-[[nodiscard]] LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait);
+/// `slot` chooses one state of a file that holds several (see decodeState).
+[[nodiscard]] LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait,
+                                   std::string_view slot = {});
 
 /// The same, from a file that is already open (tests and fuzzing use this).
 [[nodiscard]] LoadResult loadState(ByteFile& file, const std::string& path,
-                                   std::chrono::milliseconds lockWait = kDefaultLockWait);
+                                   std::chrono::milliseconds lockWait = kDefaultLockWait,
+                                   std::string_view slot = {});
 
 /// The whole game memory of a save state.
 struct GameMemoryResult {
@@ -57,14 +66,35 @@ struct GameMemoryResult {
 
 /// Reads the file under a shared lock and gives its game memory, whatever
 /// the emulator's container: what tests and tools compare across formats.
+/// `slot` chooses one state of a file that holds several (see decodeState).
 [[nodiscard]] GameMemoryResult readGameMemory(const std::string& path,
-                                              std::chrono::milliseconds lockWait = kDefaultLockWait);
+                                              std::chrono::milliseconds lockWait = kDefaultLockWait,
+                                              std::string_view slot = {});
 
 /// Why the open file is not a save state this editor reads, or nothing when
 /// it is one. It is judged by its own format, as a load judges it: a ZSNES
-/// state by its header and length, any other by decoding it whole. A
-/// restore asks this of a backup before putting it back. No lock is taken.
-[[nodiscard]] std::optional<std::string> stateRefusal(ByteFile& file);
+/// state by its header and length, any other by decoding it whole; `slot`
+/// chooses one state of a file that holds several. A restore asks this of
+/// a backup before putting it back. No lock is taken.
+[[nodiscard]] std::optional<std::string> stateRefusal(ByteFile& file, std::string_view slot = {});
+
+/// The slots of a save state file, or why it cannot be read.
+struct SlotsResult {
+    std::vector<StateSlot> entries; ///< in the file's order; empty for a file that holds one state
+    std::optional<FileError> error;
+
+    [[nodiscard]] bool ok() const { return !error.has_value(); }
+};
+
+/// The states a file holds that a slot chooses: each state of a standalone
+/// bsnes .bsz archive ("Quick/Slot 1", "Quick/Undo", "Managed/NAME", in the
+/// archive's order, with the short name and date of each), found without
+/// decoding them. A file of any other format holds one state and takes no
+/// slot: the list is empty. Reads the file under a shared lock; a missing,
+/// unreadable, busy, too large or damaged archive is an error. Whether a
+/// listed slot decodes is for loadState to say.
+[[nodiscard]] SlotsResult listStateSlots(const std::string& path,
+                                         std::chrono::milliseconds lockWait = kDefaultLockWait);
 
 /// How many bytes hold the loaded fields: game memory kCharacterAddress..kLoadedEnd.
 inline constexpr std::size_t kLoadedByteCount = kLoadedEnd - kCharacterAddress;

@@ -3,8 +3,11 @@
 
 #include "state_decoder.h"
 
+#include "bsnes_bst.h"
 #include "bsnes_mercury_blob.h"
 #include "bsnes_serializer.h"
+#include "bsz_archive.h"
+#include "byte_order.h"
 #include "foreign_signatures.h"
 #include "gzip_member.h"
 #include "load_state.h"
@@ -30,6 +33,11 @@ using namespace formats;
 DecodeResult refusedWith(std::string why)
 {
     return {std::nullopt, std::move(why)};
+}
+
+std::string printableSlot(std::string_view slot)
+{
+    return "\"" + printable(slot) + "\"";
 }
 
 DecodeResult decoded(Located located, std::vector<std::uint8_t> bytes, Compression compression)
@@ -106,6 +114,57 @@ DecodeResult decodeMesen2(std::span<const std::uint8_t> file)
     return result;
 }
 
+std::string slotList(const std::vector<BszEntry>& entries)
+{
+    std::string list;
+    for (const BszEntry& entry : entries)
+        list += (list.empty() ? "" : ", ") + printableSlot(entry.slot);
+    return list;
+}
+
+DecodeResult decodeBsz(std::span<const std::uint8_t> file, std::string_view slot)
+{
+    BszListing listing = listBszArchive(file, kMaxDecodedSize);
+    if (!listing.ok())
+        return refusedWith(std::move(listing.refusal));
+    const std::vector<BszEntry>& entries = listing.entries;
+    if (entries.empty())
+        return refusedWith("a bsnes state archive (.bsz) that holds no state");
+    const BszEntry* chosen = nullptr;
+    if (slot.empty()) {
+        if (entries.size() > 1) {
+            return refusedWith("a bsnes state archive (.bsz) of " + std::to_string(entries.size()) + " states (" +
+                               slotList(entries) + "); name one after the file name and a colon, as in FILE.bsz:" +
+                               bszSlotArgument(entries.front().slot) + " or FILE.bsz:Quick/Undo");
+        }
+        chosen = &entries.front();
+    } else {
+        const std::string name = bszSlotName(slot);
+        const auto found = std::ranges::find(entries, name, &BszEntry::slot);
+        if (found == entries.end()) {
+            return refusedWith("a bsnes state archive (.bsz) without a state " + printableSlot(name) +
+                               "; it holds " + slotList(entries));
+        }
+        chosen = &*found;
+    }
+    BszMember member = readBszMember(file, *chosen);
+    if (!member.ok())
+        return refusedWith(std::move(member.refusal));
+    BstDecoded bst = decodeBst(member.bytes, kMaxDecodedSize);
+    if (!bst.ok())
+        return refusedWith("a bsnes state archive (.bsz) whose " + printableSlot(chosen->slot) + " is " + bst.refusal);
+    DecodedState state;
+    state.format = {bst.state->located.format, Compression::Bsz};
+    state.memoryOffset = bst.state->located.offset;
+    state.memorySize = kGameMemorySize;
+    state.bytes = std::move(bst.state->blob);
+    state.slot = chosen->slot;
+    state.archive.assign(file.begin(), file.end());
+    state.bstPreview = std::move(bst.state->preview);
+    state.slotModified = chosen->modified;
+    return {std::move(state), {}};
+}
+
 DecodeResult decodeZsnes(std::span<const std::uint8_t> file)
 {
     const auto size = static_cast<std::int64_t>(file.size());
@@ -140,16 +199,18 @@ bool hasStateSignature(std::span<const std::uint8_t> head)
 {
     return hasZsnesHeader(head) || isGzip(head) || isRzip(head) || isRetroArchState(head) || isSnes9xFreeze(head) ||
            isMednafenState(head) || isBsnesSerializerData(head) || isSupafaustState(head) ||
-           isMesenSState(head) || isMesen2State(head);
+           isMesenSState(head) || isMesen2State(head) || isZipArchive(head);
 }
 
 bool isCompressed(std::span<const std::uint8_t> head)
 {
-    return isGzip(head) || isRzip(head) || isMesen2State(head);
+    return isGzip(head) || isRzip(head) || isMesen2State(head) || isZipArchive(head);
 }
 
-DecodeResult decodeState(std::span<const std::uint8_t> file)
+DecodeResult decodeState(std::span<const std::uint8_t> file, std::string_view slot)
 {
+    if (!slot.empty() && !isZipArchive(file))
+        return refusedWith("a slot (" + printableSlot(slot) + ") was named, but the file holds one state, not an archive of several");
     if (isZsnesState(file))
         return decodeZsnes(file);
     if (file.size() > kMaxDecodedSize) {
@@ -162,15 +223,17 @@ DecodeResult decodeState(std::span<const std::uint8_t> file)
         return decodeRzipped(file);
     if (isMesen2State(file))
         return decodeMesen2(file);
+    if (isZipArchive(file))
+        return decodeBsz(file, slot);
     return decoded(locateUncompressed(file), {file.begin(), file.end()}, Compression::None);
 }
 
-DecodeResult decodeState(std::vector<std::uint8_t>&& file)
+DecodeResult decodeState(std::vector<std::uint8_t>&& file, std::string_view slot)
 {
     // Only an uncompressed state other than ZSNES's is kept as it is; the
     // checks and refusals are those of the other overload.
-    if (isZsnesState(file) || file.size() > kMaxDecodedSize || isCompressed(file))
-        return decodeState(std::span<const std::uint8_t>(file));
+    if (!slot.empty() || isZsnesState(file) || file.size() > kMaxDecodedSize || isCompressed(file))
+        return decodeState(std::span<const std::uint8_t>(file), slot);
     Located located = locateUncompressed(file);
     return decoded(std::move(located), std::move(file), Compression::None);
 }
@@ -184,10 +247,76 @@ std::vector<std::uint8_t> encodeState(const DecodedState& state)
         return encodeRzip(state.bytes, state.rzipChunkSize);
     case Compression::Mesen2:
         return encodeMesen2State(state.mesen2Head, state.bytes);
+    case Compression::Bsz:
+        return replaceBszMember(state.archive, state.slot, encodeBst(state.bytes, state.bstPreview),
+                                state.slotModified);
     case Compression::None:
         break;
     }
     return state.bytes;
+}
+
+SlotTransplant withSlotOf(std::span<const std::uint8_t> into, std::span<const std::uint8_t> from,
+                          std::string_view slot)
+{
+    const std::string name = bszSlotName(slot);
+    const auto memberOf = [&](std::span<const std::uint8_t> archive, const char* which,
+                              std::string& refusal) -> std::optional<BszEntry> {
+        if (!isZipArchive(archive)) {
+            refusal = std::string(which) + " is no bsnes state archive";
+            return std::nullopt;
+        }
+        BszListing listing = listBszArchive(archive, kMaxDecodedSize);
+        if (!listing.ok()) {
+            refusal = std::string(which) + " is " + listing.refusal;
+            return std::nullopt;
+        }
+        const auto found = std::ranges::find(listing.entries, name, &BszEntry::slot);
+        if (found == listing.entries.end())
+            return BszEntry{}; // an empty slot name: not there
+        return *found;
+    };
+    SlotTransplant result;
+    const std::optional<BszEntry> source = memberOf(from, "the backup", result.refusal);
+    if (!source)
+        return result;
+    if (source->slot.empty()) {
+        result.refusal = "the backup holds no state " + printableSlot(name);
+        return result;
+    }
+    const std::optional<BszEntry> target = memberOf(into, "the file", result.refusal);
+    if (!target)
+        return result;
+    BszMember kept = readBszMember(from, *source);
+    if (!kept.ok()) {
+        result.refusal = "the backup is " + kept.refusal;
+        return result;
+    }
+    if (!target->slot.empty()) {
+        BszMember now = readBszMember(into, *target);
+        if (now.ok() && now.bytes == kept.bytes)
+            return result;
+    }
+    result.file = replaceBszMember(into, name, kept.bytes, source->modified);
+    if (result.file.empty()) {
+        result.refusal = "the state archive could not be written again in memory";
+        return result;
+    }
+    result.changes = true;
+    return result;
+}
+
+SlotListing listSlots(std::span<const std::uint8_t> file)
+{
+    if (!isZipArchive(file))
+        return {};
+    BszListing listing = listBszArchive(file, kMaxDecodedSize);
+    if (!listing.ok())
+        return {{}, std::move(listing.refusal)};
+    SlotListing slots;
+    for (const BszEntry& entry : listing.entries)
+        slots.entries.push_back({entry.slot, bszSlotArgument(entry.slot), entry.modified});
+    return slots;
 }
 
 } // namespace quelmar

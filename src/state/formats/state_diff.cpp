@@ -96,24 +96,25 @@ std::optional<std::size_t> otherZsnesBytes(ByteFile& from, ByteFile& to)
 
 } // namespace
 
-std::optional<std::size_t> otherDifferingBytes(ByteFile& from, ByteFile& to)
+std::optional<std::size_t> otherDifferingBytes(ByteFile& from, ByteFile& to, std::string_view fromSlot,
+                                               std::string_view toSlot)
 {
-    if (startsWithZsnesHeader(from) && startsWithZsnesHeader(to))
+    if (startsWithZsnesHeader(from) && startsWithZsnesHeader(to) && fromSlot.empty() && toSlot.empty())
         return otherZsnesBytes(from, to);
     const std::optional<std::vector<std::uint8_t>> fromBytes = wholeFile(from);
     const std::optional<std::vector<std::uint8_t>> toBytes = wholeFile(to);
     if (!fromBytes || !toBytes)
         return std::nullopt;
-    const DecodeResult fromState = decodeState(*fromBytes);
-    const DecodeResult toState = decodeState(*toBytes);
+    const DecodeResult fromState = decodeState(*fromBytes, fromSlot);
+    const DecodeResult toState = decodeState(*toBytes, toSlot);
     if (!fromState.ok() || !toState.ok())
         return std::nullopt;
     return otherDifferingBytes(*fromState.state, *toState.state);
 }
 
-std::optional<StateValues> valuesOfFileBytes(std::span<const std::uint8_t> wholeFile)
+std::optional<StateValues> valuesOfFileBytes(std::span<const std::uint8_t> wholeFile, std::string_view slot)
 {
-    const DecodeResult decoded = decodeState(wholeFile);
+    const DecodeResult decoded = decodeState(wholeFile, slot);
     if (!decoded.ok())
         return std::nullopt;
     return valuesOfGameMemory(decoded.state->memory());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace quelmar {
@@ -43,10 +44,15 @@ class ByteFile;
 /// memory does not grow with the file; any other pair is read and decoded
 /// whole, as a load reads it. Nothing when either file cannot be read or is
 /// no save state this editor reads.
-[[nodiscard]] std::optional<std::size_t> otherDifferingBytes(ByteFile& from, ByteFile& to);
+/// `fromSlot` and `toSlot` choose a state of a file that holds several.
+[[nodiscard]] std::optional<std::size_t> otherDifferingBytes(ByteFile& from, ByteFile& to,
+                                                             std::string_view fromSlot = {},
+                                                             std::string_view toSlot = {});
 
 /// The values of a whole save state held in memory (a backup), in any
 /// format, or nothing when the bytes are not a save state the editor can read.
-[[nodiscard]] std::optional<StateValues> valuesOfFileBytes(std::span<const std::uint8_t> wholeFile);
+/// `slot` chooses a state of a file that holds several.
+[[nodiscard]] std::optional<StateValues> valuesOfFileBytes(std::span<const std::uint8_t> wholeFile,
+                                                           std::string_view slot = {});
 
 } // namespace quelmar

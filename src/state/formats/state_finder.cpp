@@ -95,6 +95,51 @@ void addRetroArch(std::vector<StateFolder>& folders, const std::string& configFo
     folders.push_back({"RetroArch", expanded(folder, home, configFolder)});
 }
 
+// A value of bsnes's settings.bml, a tree of names indented two spaces a
+// level, "Name: value" where a value is set: `path` is "Path/States".
+std::string bmlValue(const std::string& file, std::string_view path)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::vector<std::string> names; // the names of the line's ancestors and its own
+    while (std::getline(in, line)) {
+        const std::size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos || indent % 2 != 0)
+            continue;
+        const std::string text = trimmed(line);
+        const std::size_t colon = text.find(':');
+        names.resize(std::min(names.size(), indent / 2));
+        names.push_back(trimmed(std::string_view(text).substr(0, colon)));
+        std::string joined;
+        for (const std::string& name : names)
+            joined += (joined.empty() ? "" : "/") + name;
+        if (joined == path && colon != std::string::npos)
+            return trimmed(std::string_view(text).substr(colon + 1));
+    }
+    return {};
+}
+
+// bsnes reads the settings beside its program first, then in the user's
+// data folder, then in the configuration folder, where it writes them new.
+void addBsnes(std::vector<StateFolder>& folders, const EmulatorHomes& homes)
+{
+    std::vector<std::string> settings;
+    if (!homes.home.empty())
+        settings.push_back(homes.home + "/.local/share/bsnes/settings.bml");
+    if (!homes.configHome.empty())
+        settings.push_back(homes.configHome + "/bsnes/settings.bml");
+    for (const std::string& file : settings) {
+        if (!fs::exists(file))
+            continue;
+        std::string folder = bmlValue(file, "Path/States");
+        if (folder.empty())
+            folder = bmlValue(file, "Path/Recent/SuperFamicom");
+        if (!folder.empty())
+            folders.push_back({"bsnes", expanded(folder, homes.home, homes.home)});
+        return;
+    }
+}
+
 } // namespace
 
 EmulatorHomes EmulatorHomes::fromEnvironment()
@@ -139,6 +184,7 @@ std::vector<StateFolder> emulatorStateFolders(const EmulatorHomes& homes)
         candidates.push_back({"Mesen 2", homes.configHome + "/Mesen2/SaveStates"});
     if (!homes.home.empty())
         candidates.push_back({"ZSNES", homes.home + "/.zsnes"});
+    addBsnes(candidates, homes);
 
     std::vector<StateFolder> existing;
     std::set<std::string> seen;
@@ -150,6 +196,32 @@ std::vector<StateFolder> emulatorStateFolders(const EmulatorHomes& homes)
     }
     return existing;
 }
+
+namespace {
+
+// An archive of several states is listed a slot at a time, each as its
+// own entry. False for any other file, and for an archive whose slots
+// cannot be listed, which is listed once with what is wrong with it.
+bool addSlots(const std::string& path, const FoundState& file, std::vector<FoundState>& found)
+{
+    const SlotsResult slots = listStateSlots(path, kLockWait);
+    if (!slots.ok() || slots.entries.empty())
+        return false;
+    for (const StateSlot& slot : slots.entries) {
+        FoundState state = file;
+        state.slot = slot.shortName;
+        state.modified = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(slot.modified));
+        const LoadResult loaded = loadState(path, kLockWait, slot.name);
+        if (loaded.ok())
+            state.format = loaded.format;
+        else
+            state.problem = loaded.error->reason;
+        found.push_back(std::move(state));
+    }
+    return true;
+}
+
+} // namespace
 
 std::vector<FoundState> findStates(const std::vector<std::string>& folders)
 {
@@ -176,6 +248,8 @@ std::vector<FoundState> findStates(const std::vector<std::string>& folders)
             state.modified = std::chrono::system_clock::time_point(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
                     std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+            if (addSlots(path, state, found))
+                continue;
             const LoadResult loaded = loadState(path, kLockWait);
             if (loaded.ok())
                 state.format = loaded.format;
@@ -185,7 +259,9 @@ std::vector<FoundState> findStates(const std::vector<std::string>& folders)
         }
     }
     std::ranges::sort(found, [](const FoundState& a, const FoundState& b) {
-        return a.modified != b.modified ? a.modified > b.modified : a.path < b.path;
+        if (a.modified != b.modified)
+            return a.modified > b.modified;
+        return a.path != b.path ? a.path < b.path : a.slot < b.slot;
     });
     return found;
 }

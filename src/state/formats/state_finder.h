@@ -34,7 +34,10 @@ struct StateFolder {
 /// savestate_directory from its configuration (or its default folder, also
 /// for the Flatpak build), Snes9x's SaveStateDirectory and ~/.snes9x/snapshots,
 /// mednafen's filesys.path_state (by default ~/.mednafen/mcs), Mesen 2's
-/// default ~/.config/Mesen2/SaveStates, and ~/.zsnes.
+/// default ~/.config/Mesen2/SaveStates, ~/.zsnes, and standalone bsnes's
+/// Path/States from its settings.bml or, when that is empty as it is by
+/// default, the folder it last opened a game from, since it keeps the .bsz
+/// beside the game.
 [[nodiscard]] std::vector<StateFolder> emulatorStateFolders(const EmulatorHomes& homes = EmulatorHomes::fromEnvironment());
 
 /// A save state found in a folder.
@@ -43,6 +46,10 @@ struct FoundState {
     std::chrono::system_clock::time_point modified;
     StateFormat format;  ///< when the editor can open it
     std::string problem; ///< why it cannot, when it cannot
+    /// For a file that holds several states (a bsnes .bsz archive): the
+    /// slot, by its short name ("1", "Quick/Undo", "Managed/NAME"); each
+    /// slot is an entry of its own, dated as the archive dates it.
+    std::string slot;
 };
 
 /// The files in the folders and in their subfolders two levels down

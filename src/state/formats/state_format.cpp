@@ -14,6 +14,8 @@ std::string StateFormat::displayName() const
         return name + " (gzip)";
     case Compression::Rzip:
         return name + " (rzip)";
+    case Compression::Bsz:
+        return name + " (bsz)";
     case Compression::Mesen2:
     case Compression::None:
         break;
@@ -27,7 +29,9 @@ const std::vector<StateFileFilter>& stateFileFilters()
     // .000 to .999, besides its quick-save and undo files; RetroArch .state,
     // .state1 on and the automatic .state.auto; mednafen .mc0 to .mc9 and the
     // automatic .mca; ares .bs1 to .bs9, beside the ROM; Mesen 2 .mss (its
-    // slots are the ROM's name, "_" and the slot's number).
+    // slots are the ROM's name, "_" and the slot's number); standalone bsnes
+    // one .bsz archive of every state of a game, beside the ROM unless its
+    // settings name a states folder.
     static const std::vector<StateFileFilter> filters = {
         {"ZSNES", {"*.zst", "*.zs[1-9]", "*.z[1-9][0-9]", "*.zss"}},
         {"Snes9x", {"*.[0-9][0-9][0-9]", "*.frz", "*.oops", "*.undo"}},
@@ -35,6 +39,7 @@ const std::vector<StateFileFilter>& stateFileFilters()
         {"mednafen", {"*.mc[0-9]", "*.mca"}},
         {"ares", {"*.bs[1-9]"}},
         {"Mesen 2", {"*.mss"}},
+        {"bsnes", {"*.bsz"}},
     };
     return filters;
 }

@@ -20,6 +20,7 @@ enum class Compression : std::uint8_t {
     /// Mesen 2's body: one zlib stream behind its header, screen preview
     /// and ROM name. Every Mesen 2 state has it, so the name says no more.
     Mesen2,
+    Bsz,  ///< standalone bsnes's ZIP archive of run-length coded states, one of which is edited
 };
 
 /// What kind of save state a file is.
@@ -44,7 +45,7 @@ struct StateFormat {
 /// filters. A file is recognised by its content, never by its name: these
 /// only help a person find it.
 struct StateFileFilter {
-    std::string_view emulator;              ///< "ZSNES", "Snes9x", "RetroArch", "mednafen", "ares", "Mesen 2"
+    std::string_view emulator;              ///< "ZSNES", "Snes9x", "RetroArch", "mednafen", "ares", "Mesen 2", "bsnes"
     std::vector<std::string_view> patterns; ///< shell patterns: "*.zst", "*.zs[1-9]"
 };
 

@@ -101,7 +101,7 @@ std::vector<std::uint8_t> headOf(ByteFile& file, std::string& error)
 // whole instead, beside the file and renamed over it, so a kill leaves the
 // old file or the new one and never a mix. What it replaces is kept first.
 SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& backup, const std::string& path,
-                        bool unlocked, const FilePlace* givenPlace)
+                        bool unlocked, const FilePlace* givenPlace, std::string_view slot)
 {
     PlacedFile opened;
     if (!givenPlace) {
@@ -118,20 +118,32 @@ SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& b
     BackupBytes kept = store.read(backup); // checks the checksum again
     if (!kept.ok())
         return failedSave({kept.error->path, notWritten(kept.error->reason)});
-    const DecodeResult decoded = decodeState(kept.bytes);
+    const DecodeResult decoded = decodeState(kept.bytes, slot);
     if (!decoded.ok())
         return failedSave({path, notWritten("the backup cannot be put back: it is " + decoded.refusal)});
     std::vector<std::uint8_t> now(static_cast<std::size_t>(size));
     if (!file.readAt(0, now))
         return failedSave({path, notWritten(file.lastError())});
-    if (now == kept.bytes)
+    // One slot of an archive goes back into the archive as it is now, so
+    // that the states the emulator saved since stay.
+    std::vector<std::uint8_t> newFile;
+    if (!slot.empty()) {
+        SlotTransplant transplant = withSlotOf(now, kept.bytes, slot);
+        if (!transplant.ok())
+            return failedSave({path, notWritten(transplant.refusal)});
+        if (!transplant.changes)
+            return {{}, std::nullopt, std::nullopt, false, unlocked};
+        newFile = std::move(transplant.file);
+    } else if (now == kept.bytes) {
         return {{}, std::nullopt, std::nullopt, false, unlocked};
+    }
+    const std::span<const std::uint8_t> written = slot.empty() ? std::span<const std::uint8_t>(kept.bytes) : newFile;
     const SignalHold hold;
     // The backup's folder is chosen by the file that is open and locked.
     const ResolvedPath storePath = storePathOf(file, path);
     if (std::optional<FileError> refusal = store.keep(storePath, now))
         return failedSave({path, notWritten(refusal->reason), FileProblem::BackupFailed});
-    if (std::optional<FileError> error = replaceFile({place, file, now}, path, kept.bytes, store.disk()))
+    if (std::optional<FileError> error = replaceFile({place, file, now}, path, written, store.disk()))
         return failedSave(std::move(*error));
     pruneBackups(store, storePath);
     return {{}, std::nullopt, std::nullopt, true, unlocked};
@@ -140,7 +152,7 @@ SaveResult replaceWhole(ByteFile& file, BackupStore& store, const BackupEntry& b
 } // namespace
 
 SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& backup, const std::string& path,
-                         std::chrono::milliseconds lockWait, const FilePlace* place)
+                         std::chrono::milliseconds lockWait, const FilePlace* place, std::string_view slot)
 {
     OpenedFile opened = store.open(backup);
     if (!opened.file)
@@ -151,7 +163,7 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
         return failedSave({backup.path, notWritten(tooLargeForAStateReason(size))});
     // A backup is judged by its own format: a small compressed state is
     // far shorter than the least a ZSNES state needs.
-    if (std::optional<std::string> refusal = stateRefusal(source))
+    if (std::optional<std::string> refusal = stateRefusal(source, slot))
         return failedSave({backup.path, notWritten(*refusal)});
     Pieces pieces(size);
     std::string error;
@@ -173,8 +185,8 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
         return failedSave({path, notWritten(fileHeadError)});
     if (!backupHeadError.empty())
         return failedSave({backup.path, notWritten(backupHeadError)});
-    if (isCompressed(fileHead) || isCompressed(backupHead))
-        return replaceWhole(file, store, backup, path, unlocked, place);
+    if (isCompressed(fileHead) || isCompressed(backupHead) || !slot.empty())
+        return replaceWhole(file, store, backup, path, unlocked, place, slot);
     if (file.size() != size) {
         return failedSave({path, notWritten("the file is " + std::to_string(file.size()) + " bytes long, the backup " +
                                         std::to_string(size) + "; only a file of the same length is restored")});
@@ -240,12 +252,12 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
 }
 
 SaveResult restoreState(const std::string& path, BackupStore& store, const BackupEntry& backup,
-                        std::chrono::milliseconds lockWait)
+                        std::chrono::milliseconds lockWait, std::string_view slot)
 {
     PlacedFile opened = openPlacedFile(path, OpenMode::ReadWrite);
     if (!opened.file)
         return failedSave({path, notWritten(opened.error)});
-    SaveResult result = commitRestore(*opened.file, store, backup, path, lockWait, &*opened.place);
+    SaveResult result = commitRestore(*opened.file, store, backup, path, lockWait, &*opened.place, slot);
     // A network file system may report a failed write only now.
     if (!opened.file->close() && result.changedBytes) {
         result.error = FileError{path, opened.file->lastError() +

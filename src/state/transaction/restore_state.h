@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace quelmar {
 
@@ -28,8 +29,14 @@ namespace quelmar {
 /// file is still the one written. A file that already holds the backup's
 /// bytes is not written (changedBytes false). A failed write is undone from
 /// the backup just kept and read back, as a save's would be.
+///
+/// With a `slot` (a bsnes .bsz archive's "Quick/Slot 1", "1", "Managed/NAME"),
+/// only that state is put back: the file is replaced whole by itself with
+/// that slot's member as the backup holds it, byte for byte, every other
+/// state left as the file holds it now. The backup must hold the slot.
 [[nodiscard]] SaveResult restoreState(const std::string& path, BackupStore& store, const BackupEntry& backup,
-                                      std::chrono::milliseconds lockWait = kDefaultLockWait);
+                                      std::chrono::milliseconds lockWait = kDefaultLockWait,
+                                      std::string_view slot = {});
 
 /// The same through a file already open (tests use this to make a write
 /// fail, or kill the program in the middle of one), reached through `place`
@@ -38,6 +45,6 @@ namespace quelmar {
 /// Does not close the file.
 [[nodiscard]] SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& backup,
                                        const std::string& path, std::chrono::milliseconds lockWait = kDefaultLockWait,
-                                       const FilePlace* place = nullptr);
+                                       const FilePlace* place = nullptr, std::string_view slot = {});
 
 } // namespace quelmar

@@ -128,6 +128,12 @@ struct SaveOptions {
     /// of the file's length and of the values on disk (its writes are file
     /// offsets already); saveState finds it in the file.
     std::int64_t memoryOffset = kZsnesWramOffset;
+    /// Which state of a file that holds several to write (see decodeState:
+    /// "Quick/Slot 1", "1", "Managed/NAME" in a bsnes .bsz archive). A save
+    /// into one rewrites only that state's member and keeps every other
+    /// member's bytes; the backup is of the whole file. Empty: the file's
+    /// only state.
+    std::string slot;
 };
 
 struct SaveResult {

@@ -47,7 +47,7 @@ std::optional<FileError> readFirst(ByteFile& file, const std::string& path, std:
     return FileError{path, notWritten(file.lastError())};
 }
 
-LockedState examine(ByteFile& file, const std::string& path)
+LockedState examine(ByteFile& file, const std::string& path, std::string_view slot)
 {
     LockedState state;
     const std::int64_t size = file.size();
@@ -55,7 +55,7 @@ LockedState examine(ByteFile& file, const std::string& path)
     std::vector<std::uint8_t> head;
     if ((state.error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength), underLock)))
         return state;
-    if (isZsnesState(head)) {
+    if (isZsnesState(head) && slot.empty()) {
         state.zsnes = true;
         return state;
     }
@@ -72,7 +72,7 @@ LockedState examine(ByteFile& file, const std::string& path)
         state.error = FileError{path, savedMeanwhileReason()};
         return state;
     }
-    DecodeResult decoded = decodeState(state.whole);
+    DecodeResult decoded = decodeState(state.whole, slot);
     if (!decoded.ok())
         state.error = FileError{path, notWritten(decoded.refusal)};
     state.decoded = std::move(decoded.state);
@@ -125,6 +125,8 @@ SaveResult saveCompressed(const ReplacedFile& old, const std::string& path, Deco
     if (!changes)
         return {};
     const std::vector<std::uint8_t> newFile = encodeState(state);
+    if (newFile.empty())
+        return failedSave({path, notWritten("the state archive could not be written again in memory")});
     return replaceWithBackup(old, path, newFile, options);
 }
 
@@ -133,7 +135,7 @@ SaveResult saveCompressed(const ReplacedFile& old, const std::string& path, Deco
 SaveResult writeIntoLockedState(const FilePlace& place, ByteFile& file, const std::string& path,
                                 const std::vector<ByteWrite>& memoryWrites, const SaveOptions& options)
 {
-    LockedState state = examine(file, path);
+    LockedState state = examine(file, path, options.slot);
     if (state.error)
         return failedSave(std::move(*state.error));
     if (state.zsnes) {

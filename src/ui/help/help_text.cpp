@@ -104,7 +104,7 @@ QString helpHtml()
         "<p>The editor changes the values in a Quelmar save state written by ZSNES (<i>*.zst</i>, <i>*.zs1</i> "
         "to <i>*.zs9</i>), Snes9x (<i>*.000</i>, <i>*.frz</i>), RetroArch with a Snes9x, bsnes, "
         "bsnes-mercury, Beetle Supafaust or Mesen-S core (<i>*.state</i>), mednafen (<i>*.mc0</i> to <i>*.mc9</i>), ares (<i>*.bs1</i> to "
-        "<i>*.bs9</i>) or Mesen 2 (<i>*.mss</i>), plain or compressed. "
+        "<i>*.bs9</i>), Mesen 2 (<i>*.mss</i>) or standalone bsnes (<i>*.bsz</i>), plain or compressed. "
         "Open one with File &gt; Open, change the values on the three pages, and write them back with "
         "File &gt; Save.</p>"
         "<p>The open dialog starts on every emulator's file names, beside the open file or in the folder you "
