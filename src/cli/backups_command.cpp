@@ -6,7 +6,7 @@
 #include "file_messages.h"
 #include "json_text.h"
 #include "shown_name.h"
-#include "state_argument.h"
+#include "state/formats/state_argument.h"
 #include "usage_text.h"
 #include "state/formats/state_decoder.h"
 #include "state/store/backup_times.h"

@@ -8,7 +8,7 @@
 
 #include "file_messages.h"
 #include "show_command.h"
-#include "state_argument.h"
+#include "state/formats/state_argument.h"
 #include "state/formats/load_state.h"
 
 #include <ostream>

@@ -6,7 +6,7 @@
 #include "backups_command.h"
 #include "file_messages.h"
 #include "shown_name.h"
-#include "state_argument.h"
+#include "state/formats/state_argument.h"
 #include "usage_text.h"
 #include "state/transaction/restore_state.h"
 

@@ -5,7 +5,7 @@
 
 #include "field_assignment.h"
 #include "file_messages.h"
-#include "state_argument.h"
+#include "state/formats/state_argument.h"
 #include "usage_text.h"
 
 #include <cassert>

@@ -6,7 +6,7 @@
 #include "file_messages.h"
 #include "json_text.h"
 #include "shown_name.h"
-#include "state_argument.h"
+#include "state/formats/state_argument.h"
 #include "state/formats/load_state.h"
 #include "state/game/spell_list.h"
 

@@ -8,6 +8,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -150,13 +152,21 @@ std::vector<std::uint8_t> replaceBszMember(std::span<const std::uint8_t> bytes, 
 {
     zip_error_t error;
     zip_error_init(&error);
-    // libzip writes the new archive into the same buffer source (into a
-    // buffer of its own; the caller's bytes stay as they are), which then
-    // outlives the archive so that the result can be read from it.
-    Source source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error));
-    zip_error_fini(&error);
-    if (!source)
+    // libzip writes the new archive into the same buffer source, which then
+    // outlives the archive so that the result can be read from it. The
+    // source gets a copy of the bytes that it owns: when its write is
+    // committed, the libzip Debian ships frees the buffer it began with, even
+    // one it was told not to free, so it must never be given the caller's.
+    void* copy = std::malloc(std::max<std::size_t>(bytes.size(), 1));
+    if (!copy)
         return {};
+    std::memcpy(copy, bytes.data(), bytes.size());
+    Source source(zip_source_buffer_create(copy, bytes.size(), 1, &error));
+    zip_error_fini(&error);
+    if (!source) {
+        std::free(copy);
+        return {};
+    }
     zip_t* opened = zip_open_from_source(source.get(), 0, nullptr);
     if (!opened)
         return {};

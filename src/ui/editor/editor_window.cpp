@@ -552,7 +552,12 @@ void EditorWindow::updateTitle()
         setWindowTitle(kCaption);
         return;
     }
-    QString title = kCaption + QStringLiteral(" - ") + QFileInfo(currentFile()).fileName() + QStringLiteral("[*]");
+    // One state of an archive of several is named after the file's name,
+    // as the command line names it: "Quelmar.bsz: Quick/Slot 1".
+    QString name = QFileInfo(currentFile()).fileName();
+    if (const QString slot = m_document->slot(); !slot.isEmpty())
+        name += QStringLiteral(": ") + slot;
+    QString title = kCaption + QStringLiteral(" - ") + name + QStringLiteral("[*]");
     // A ZSNES state is the editor's own kind, which its slot names already
     // tell; any other emulator's is named, with its compression, since a
     // RetroArch ".state" may hold any core's data.

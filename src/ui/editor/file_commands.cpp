@@ -11,12 +11,14 @@
 #include "restore_backup_dialog.h"
 #include "save_state_document.h"
 #include "sidebar_places.h"
+#include "slot_chooser_dialog.h"
 #include "state_file_places.h"
 #include "unclear_numbers.h"
 #include "state/store/backup_store.h"
 #include "state/store/backup_times.h"
 #include "state/transaction/save_state.h"
 #include "state/transaction/state_copy.h"
+#include "state/formats/state_argument.h"
 #include "state/formats/state_diff.h"
 
 #include <QDir>
@@ -174,12 +176,16 @@ void FileCommands::restoreBackup()
     }
 }
 
-bool FileCommands::openFile(const QString& path)
+bool FileCommands::openFile(const QString& argument)
 {
     // An empty path names no file: there is nothing to open and nothing to
     // report (an empty argument on the command line starts an empty window).
-    if (path.isEmpty())
+    if (argument.isEmpty())
         return false;
+    // A file whose own name has a colon stays that file.
+    const quelmar::StateArgument split = quelmar::splitStateArgument(QFile::encodeName(argument).toStdString());
+    const QString path = QFile::decodeName(QByteArray::fromStdString(split.path));
+    QString slot = QString::fromStdString(split.slot);
     // Kept absolute, so that Save writes to the same file wherever the
     // program's working folder is by then. Not tidied up: "link/../x" is
     // the x beside the link's target, which the system finds and a textual
@@ -188,15 +194,38 @@ bool FileCommands::openFile(const QString& path)
     // A save to it that was killed half-way is put right before it is shown.
     if (const QString repaired = m_document->repairInterruptedSave(absolutePath); !repaired.isEmpty())
         Messages::showNotice(m_window, repaired, {});
-    if (!loadIntoControls(absolutePath))
+    if (slot.isEmpty()) {
+        const std::optional<QString> chosen = chooseSlot(absolutePath);
+        if (!chosen)
+            return false;
+        slot = *chosen;
+    }
+    if (!loadIntoControls(absolutePath, slot))
         return false;
     offerKeptEdits();
     return true;
 }
 
+// The state to open in an archive of several, asked of the user: empty for
+// a file of one state, and for a file that cannot be listed (the load says
+// what is wrong with it); nothing when the user cancels.
+std::optional<QString> FileCommands::chooseSlot(const QString& path)
+{
+    quelmar::SlotsResult listing;
+    {
+        BusyCursor busy;
+        listing = quelmar::listStateSlots(QFile::encodeName(path).toStdString());
+    }
+    if (!listing.ok() || listing.entries.size() < 2)
+        return QString();
+    // The state open before is offered again when its archive is opened anew.
+    const QString preferred = path == currentFile() ? m_document->slot() : QString();
+    return SlotChooserDialog::choose(QFileInfo(path).fileName(), std::move(listing.entries), preferred, m_window);
+}
+
 void FileCommands::offerKeptEdits()
 {
-    const std::optional<KeptEdits::Kept> kept = KeptEdits::find(currentFile());
+    const std::optional<KeptEdits::Kept> kept = KeptEdits::find(m_document->stateName());
     if (!kept)
         return;
     switch (Messages::askToRestoreKeptEdits(m_window, currentFile(), kept->when)) {
@@ -204,11 +233,11 @@ void FileCommands::offerKeptEdits()
         FieldControls::showRequest(m_window, kept->request);
         // They are in the window now; if the editor is ended again, they are
         // kept again.
-        KeptEdits::discard(currentFile());
+        KeptEdits::discard(m_document->stateName());
         emit keptEditsRestored();
         break;
     case Messages::KeptEditsChoice::Discard:
-        KeptEdits::discard(currentFile());
+        KeptEdits::discard(m_document->stateName());
         break;
     case Messages::KeptEditsChoice::Later:
         break;
@@ -219,7 +248,7 @@ std::optional<QString> FileCommands::keepUnsavedEdits() const
 {
     if (!m_document->isOpen() || !m_window->isWindowModified())
         return std::nullopt;
-    return KeptEdits::keep(currentFile(), FieldControls::collectSaveRequest(m_window));
+    return KeptEdits::keep(m_document->stateName(), FieldControls::collectSaveRequest(m_window));
 }
 
 bool FileCommands::saveFile()
@@ -394,15 +423,15 @@ bool FileCommands::maybeSaveChanges(const QString& whatNext)
 
 bool FileCommands::reload()
 {
-    return loadIntoControls(currentFile());
+    return loadIntoControls(currentFile(), m_document->slot());
 }
 
-bool FileCommands::loadIntoControls(const QString& path)
+bool FileCommands::loadIntoControls(const QString& path, const QString& slot)
 {
     quelmar::LoadResult result;
     {
         BusyCursor busy;
-        result = m_document->load(path);
+        result = m_document->load(path, slot);
         if (result.ok()) {
             // A request (Max Exp. Points, Kill it for me, Max out Item
             // Storage) is made for the file as the user saw it when ticking

@@ -40,7 +40,10 @@ public:
     /// with every request unticked (a request is made for one file as it
     /// was shown, see loadIntoControls). On failure (another emulator's state, a damaged container, …) the
     /// user is told the core's reason and the window stays as it was.
-    /// Asks nothing: the commands ask about unsaved edits first.
+    /// Asks nothing about unsaved edits: the commands ask first. `path` may
+    /// name one state of an archive of several after a colon, as
+    /// quelmar-state takes it ("game.bsz:1"); an archive of several opened
+    /// without one asks which state to open, and Cancel opens nothing.
     bool openFile(const QString& path);
 
     /// Writes the controls back into the current file (in place, or a
@@ -96,7 +99,8 @@ private:
     /// Saves into the current file; `numbersConfirmed` when the user has
     /// been asked about unclear numbers for this save already.
     bool saveInPlace(bool keepBackupFirst, bool numbersConfirmed = false);
-    bool loadIntoControls(const QString& path);
+    [[nodiscard]] std::optional<QString> chooseSlot(const QString& path);
+    bool loadIntoControls(const QString& path, const QString& slot);
     void offerKeptEdits();
 
     QWidget* m_window = nullptr;

@@ -45,12 +45,20 @@ SaveStateDocument::SaveStateDocument(QObject* parent) : QObject(parent)
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SaveStateDocument::onWatchedPathChanged);
 }
 
-quelmar::LoadResult SaveStateDocument::load(const QString& path)
+QString SaveStateDocument::stateName() const
 {
-    quelmar::LoadResult result = quelmar::loadState(localPath(path));
+    return m_slot.isEmpty() ? m_path : m_path + QLatin1Char(':') + m_slot;
+}
+
+quelmar::LoadResult SaveStateDocument::load(const QString& path, const QString& slot)
+{
+    quelmar::LoadResult result = quelmar::loadState(localPath(path), quelmar::kDefaultLockWait, slot.toStdString());
     if (!result.ok())
         return result;
     switchTo(path);
+    // The slot as the core names it ("Quick/Slot 1" for "1"), or none for
+    // a file of one state, even when an archive of one was opened by name.
+    m_slot = QString::fromStdString(result.slot);
     m_loaded = result;
     if (!m_firstLoaded.contains(path)) {
         // Read again after the load, in pieces; a file replaced in between is
@@ -97,20 +105,23 @@ quelmar::SaveResult SaveStateDocument::save(const quelmar::SaveRequest& request,
     options.expected = overwrite ? overwrite : &m_loaded.values;
     if (keepBackup)
         options.backups = &store;
+    options.slot = m_slot.toStdString();
     return quelmar::saveState(localPath(m_path), request, options);
 }
 
 std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::FileError>& unusable) const
 {
     const quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
-    const quelmar::LoadResult now = quelmar::loadState(localPath(m_path));
+    const std::string slot = m_slot.toStdString();
+    const quelmar::LoadResult now = quelmar::loadState(localPath(m_path), quelmar::kDefaultLockWait, slot);
     const quelmar::StateValues& current = now.ok() ? now.values : m_loaded.values;
     // The file's own bytes, to count what differs besides the values.
     std::optional<quelmar::DecodedState> currentState;
     if (QFile file(m_path); file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.read(static_cast<qint64>(quelmar::kMaxDecodedSize) + 1);
-        quelmar::DecodeResult decoded = quelmar::decodeState(std::span(
-            reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+        quelmar::DecodeResult decoded = quelmar::decodeState(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())),
+            slot);
         currentState = std::move(decoded.state);
     }
     const auto first = m_firstLoaded.constFind(m_path);
@@ -124,7 +135,7 @@ std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::File
             choices.push_back({entry, {}, QString::fromStdString(read.error->reason)});
             continue;
         }
-        const quelmar::DecodeResult decoded = quelmar::decodeState(read.bytes);
+        const quelmar::DecodeResult decoded = quelmar::decodeState(read.bytes, slot);
         const std::optional<quelmar::StateValues> values =
             decoded.ok() ? quelmar::valuesOfGameMemory(decoded.state->memory()) : std::nullopt;
         if (!values) {
@@ -148,7 +159,7 @@ std::vector<BackupChoice> SaveStateDocument::backups(std::optional<quelmar::File
 quelmar::SaveResult SaveStateDocument::restore(const quelmar::BackupEntry& backup) const
 {
     quelmar::BackupStore store(quelmar::BackupStore::defaultRoot());
-    return quelmar::restoreState(localPath(m_path), store, backup);
+    return quelmar::restoreState(localPath(m_path), store, backup, quelmar::kDefaultLockWait, m_slot.toStdString());
 }
 
 QString SaveStateDocument::repairInterruptedSave(const QString& path)
@@ -192,7 +203,8 @@ void SaveStateDocument::checkDisk()
     if (!isOpen())
         return;
     watch();
-    const quelmar::LoadResult now = quelmar::loadState(localPath(m_path));
+    const quelmar::LoadResult now =
+        quelmar::loadState(localPath(m_path), quelmar::kDefaultLockWait, m_slot.toStdString());
     // A file that is gone or cut short stays the window's business at Save,
     // which says what is wrong with it.
     if (!now.ok() || now.bytesRead == m_loaded.bytesRead)

@@ -28,6 +28,12 @@ public:
 
     /// The file being edited, absolute; empty before the first successful load.
     [[nodiscard]] QString path() const { return m_path; }
+    /// Which of the states of an archive of several (a bsnes .bsz) is
+    /// edited, as the core names it ("Quick/Slot 1"); empty for any other file.
+    [[nodiscard]] QString slot() const { return m_slot; }
+    /// The file, and the slot after a colon when there is one: what the
+    /// command line takes, and what unsaved edits are kept under.
+    [[nodiscard]] QString stateName() const;
     [[nodiscard]] bool isOpen() const { return !m_path.isEmpty(); }
     /// Whether the file could not be opened for writing when it was loaded.
     [[nodiscard]] bool isReadOnly() const { return m_readOnly; }
@@ -37,9 +43,10 @@ public:
     /// as the watch has seen.
     [[nodiscard]] bool changedOnDisk() const { return m_changedOnDisk; }
 
-    /// Reads a save state. On success it becomes this document's file (watched
-    /// from now on) and the result holds its values; on failure nothing changes.
-    quelmar::LoadResult load(const QString& path);
+    /// Reads a save state, or one `slot` of an archive of several. On
+    /// success it becomes this document's file (watched from now on) and the
+    /// result holds its values; on failure nothing changes.
+    quelmar::LoadResult load(const QString& path, const QString& slot = {});
 
     /// Makes `path` (a copy of the file, made by Save As) the document's file,
     /// keeping what was loaded: a save into it compares with those values.
@@ -92,6 +99,7 @@ private:
     void watch();
 
     QString m_path;
+    QString m_slot;
     bool m_readOnly = false;
     bool m_changedOnDisk = false;
     quelmar::LoadResult m_loaded;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace quelmar::cli {
+namespace quelmar {
 
 struct StateArgument {
     std::string path; ///< the file
@@ -24,4 +24,4 @@ struct StateArgument {
 /// The argument again: "PATH" or "PATH:SLOT".
 [[nodiscard]] std::string joinedArgument(const StateArgument& argument);
 
-} // namespace quelmar::cli
+} // namespace quelmar

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-namespace quelmar::cli {
+namespace quelmar {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::string joinedArgument(const StateArgument& argument)
     return argument.slot.empty() ? argument.path : argument.path + ":" + argument.slot;
 }
 
-} // namespace quelmar::cli
+} // namespace quelmar
