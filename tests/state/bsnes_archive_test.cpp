@@ -12,6 +12,7 @@
 #include "state/formats/bsnes_bst.h"
 #include "state/formats/bsnes_rle.h"
 #include "state/formats/load_state.h"
+#include "state/formats/state_argument.h"
 #include "state/formats/state_decoder.h"
 #include "state/store/backup_store.h"
 #include "state/transaction/restore_state.h"
@@ -397,6 +398,44 @@ TEST_P(BsnesArchiveSlots, ChooseOneState)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BsnesArchiveSlots, testing::ValuesIn(kSlotRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ArgumentRow {
+    const char* name;
+    const char* argument; ///< under the test's folder, which holds "game.bsz" and "odd:name.bsz"
+    const char* path;
+    const char* slot;
+};
+
+const ArgumentRow kArgumentRows[] = {
+    {"file_alone", "game.bsz", "game.bsz", ""},
+    {"number", "game.bsz:1", "game.bsz", "1"},
+    {"member_name", "game.bsz:Managed/Boss", "game.bsz", "Managed/Boss"},
+    // Split at the first colon after a file, so that a slot may hold one.
+    {"slot_with_a_colon", "game.bsz:Managed/a:b", "game.bsz", "Managed/a:b"},
+    // A file's own colon is no slot.
+    {"file_with_a_colon", "odd:name.bsz", "odd:name.bsz", ""},
+    {"file_with_a_colon_and_a_slot", "odd:name.bsz:2", "odd:name.bsz", "2"},
+    // Nothing to split off: the command says the file is missing.
+    {"missing_file", "gone.bsz:1", "gone.bsz:1", ""},
+    {"empty_slot", "game.bsz:", "game.bsz:", ""},
+};
+
+class StateArguments : public testing::TestWithParam<ArgumentRow> {};
+
+TEST_P(StateArguments, SplitIntoFileAndSlot)
+{
+    const ArgumentRow& row = GetParam();
+    const TempDir folder;
+    for (const char* name : {"game.bsz", "odd:name.bsz"})
+        fixture::writeBytes(folder.path(name), Bytes{'P', 'K'});
+    const StateArgument split = splitStateArgument(folder.path(row.argument));
+    EXPECT_EQ(split.path, folder.path(row.path));
+    EXPECT_EQ(split.slot, row.slot);
+    EXPECT_EQ(joinedArgument(split), folder.path(row.argument));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StateArguments, testing::ValuesIn(kArgumentRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BsnesArchiveSlots, ASlotOfAFileOfOneStateIsRefused)
