@@ -19,7 +19,7 @@ void describeCommandLine(QCommandLineParser& parser)
     parser.setApplicationDescription(QStringLiteral("Edits the party, spells, gold and enemies of a Quelmar save state."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Save state to open at start (optional)."),
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Save state to open at start (optional); FILE.bsz:1 names one state of a bsnes archive."),
                                  QStringLiteral("[file]"));
 }
 
