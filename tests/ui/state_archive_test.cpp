@@ -28,7 +28,8 @@ const QString kCaption = QStringLiteral("Quelmar Save State Editor v1.0");
 const std::string kSample = std::string(QUELMAR_SHARED_STATES) + "/bsnes/bsnes115_rom_echo.bsz";
 
 // bsnes's own archive of one quick save, with the same state added as slot 3
-// (saved an hour later) and as a named state (an hour earlier).
+// (saved an hour later), as a named state (an hour earlier) and as bsnes's
+// undo state (two hours later).
 Bytes archiveOfThreeStates()
 {
     const Bytes sample = quelmar::fixture::readBytes(kSample);
@@ -39,7 +40,10 @@ Bytes archiveOfThreeStates()
     const quelmar::formats::BszMember member = quelmar::formats::readBszMember(sample, slot1);
     const Bytes withSlot3 =
         quelmar::formats::replaceBszMember(sample, "Quick/Slot 3", member.bytes, slot1.modified + 3600);
-    return quelmar::formats::replaceBszMember(withSlot3, "Managed/Boss", member.bytes, slot1.modified - 3600);
+    const Bytes withBoss =
+        quelmar::formats::replaceBszMember(withSlot3, "Managed/Boss", member.bytes, slot1.modified - 3600);
+    // bsnes's own copy of what its last load replaced, saved last of all.
+    return quelmar::formats::replaceBszMember(withBoss, "Quick/Undo", member.bytes, slot1.modified + 7200);
 }
 
 std::int64_t goldIn(const QString& path, const char* slot)
@@ -102,8 +106,9 @@ private slots:
             QVERIFY(m_window->openFile(m_path));
             QVERIFY2(catcher.seen().size() == 1, qPrintable(catcher.describe()));
         }
-        // In the archive's order, the one saved last chosen from the start.
-        QCOMPARE(listed, (QStringList{"Quick/Slot 1", "Quick/Slot 3 (chosen)", "Managed/Boss"}));
+        // In the archive's order, the one the player saved last chosen from
+        // the start: not the emulator's undo state.
+        QCOMPARE(listed, (QStringList{"Quick/Slot 1", "Quick/Slot 3 (chosen)", "Managed/Boss", "Quick/Undo"}));
         QCOMPARE(m_window->document()->slot(), QStringLiteral("Quick/Slot 3"));
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtGP")), QStringLiteral("4242"));
         QCOMPARE(shownTitle(m_window.get()), kCaption + QStringLiteral(" - Quelmar.bsz: Quick/Slot 3 [bsnes (bsz)]"));
@@ -127,7 +132,7 @@ private slots:
             ModalCatcher catcher({pickState(QStringLiteral("Managed/Boss"), "openButton", &listed)});
             QVERIFY(m_window->openFile(m_path));
         }
-        QCOMPARE(listed, (QStringList{"Quick/Slot 1", "Quick/Slot 3 (chosen)", "Managed/Boss"}));
+        QCOMPARE(listed, (QStringList{"Quick/Slot 1", "Quick/Slot 3 (chosen)", "Managed/Boss", "Quick/Undo"}));
         QCOMPARE(m_window->document()->slot(), QStringLiteral("Managed/Boss"));
         QCOMPARE(fieldText(m_window.get(), QStringLiteral("txtGP")), QString::number(otherGold));
     }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -46,9 +47,16 @@ SlotChooserDialog::SlotChooserDialog(const QString& fileName, std::vector<quelma
     m_list->header()->setSectionsMovable(false);
     layout->addWidget(m_list);
 
-    // The state the user had open, or else the one the emulator saved last:
-    // what a player who just saved in the game means to change.
-    const auto newest = std::ranges::max_element(m_entries, {}, &quelmar::StateSlot::modified);
+    // The state the user had open, or else the one the player saved last:
+    // what a player who just saved in the game means to change. bsnes's
+    // undo and redo states are its own copies of what a load or save
+    // replaced, written behind the player's back, so they come last.
+    const auto keptByTheEmulator = [](const quelmar::StateSlot& entry) {
+        return entry.name == "Quick/Undo" || entry.name == "Quick/Redo";
+    };
+    const auto newest = std::ranges::max_element(m_entries, {}, [&](const quelmar::StateSlot& entry) {
+        return std::pair(!keptByTheEmulator(entry), entry.modified);
+    });
     QTreeWidgetItem* chosen = nullptr;
     for (const quelmar::StateSlot& entry : m_entries) {
         auto* item = new QTreeWidgetItem(m_list);
@@ -76,6 +84,8 @@ SlotChooserDialog::SlotChooserDialog(const QString& fileName, std::vector<quelma
     connect(m_list, &QTreeWidget::itemSelectionChanged, this,
             [this, open] { open->setEnabled(!m_list->selectedItems().isEmpty()); });
     m_list->setFocus();
+    // Room for a long state name and its time without cutting either.
+    resize(std::max(sizeHint().width(), 460), sizeHint().height());
 }
 
 QString SlotChooserDialog::chosenSlot() const
