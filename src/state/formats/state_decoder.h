@@ -108,11 +108,15 @@ struct SlotTransplant {
 struct StateSlot {
     std::string name;          ///< what `slot` takes: "Quick/Slot 1", "Quick/Undo", "Managed/Boss"
     std::string shortName;     ///< the shortest argument for it: "1" for "Quick/Slot 1", else the name
-    std::int64_t modified = 0; ///< when the emulator saved it, seconds since 1970 (from the archive's date, which ZIP keeps in local time)
+    /// When the emulator saved it, seconds since 1970 (from the archive's
+    /// date, which ZIP keeps in local time).
+    std::int64_t modified = 0;
 };
 
 struct SlotListing {
-    std::vector<StateSlot> entries; ///< in the file's order; empty for a file of one state (not "slots", a word Qt takes)
+    /// In the file's order; empty for a file of one state. (Not "slots":
+    /// Qt takes that word.)
+    std::vector<StateSlot> entries;
     std::string refusal;          ///< why an archive cannot be read; empty for any other file
 
     [[nodiscard]] bool ok() const { return refusal.empty(); }
