@@ -281,6 +281,11 @@ SlotTransplant withSlotOf(std::span<const std::uint8_t> into, std::span<const st
     return result;
 }
 
+std::string slotName(std::string_view slot)
+{
+    return bszSlotName(slot);
+}
+
 SlotListing listSlots(std::span<const std::uint8_t> file)
 {
     if (!isZipArchive(file))

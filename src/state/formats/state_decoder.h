@@ -104,6 +104,10 @@ struct SlotTransplant {
 [[nodiscard]] SlotTransplant withSlotOf(std::span<const std::uint8_t> into, std::span<const std::uint8_t> from,
                                         std::string_view slot);
 
+/// The name a slot argument stands for, as StateSlot::name gives it: a
+/// number N is "Quick/Slot N", a name ending in ".bst" loses the ending.
+[[nodiscard]] std::string slotName(std::string_view slot);
+
 /// One state of a file that holds several.
 struct StateSlot {
     std::string name;          ///< what `slot` takes: "Quick/Slot 1", "Quick/Undo", "Managed/Boss"
