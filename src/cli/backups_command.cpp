@@ -34,6 +34,8 @@ std::string changesText(const ListedBackup& backup)
 {
     if (!backup.problem.empty())
         return "cannot be read: " + shownText(backup.problem);
+    if (!backup.absentSlot.empty())
+        return "holds no state \"" + shownText(backup.absentSlot) + "\" (kept before it was first saved)";
     const std::string others =
         std::to_string(backup.otherBytes) + (backup.otherBytes == 1 ? " other byte" : " other bytes");
     if (backup.changes.empty() && backup.otherBytes == 0)
@@ -71,6 +73,19 @@ ListedBackup describe(const BackupStore& store, const BackupEntry& entry, const 
         if (file)
             listed.otherBytes = otherDifferingBytes(backup, *file, slot, slot).value_or(0);
         return listed;
+    }
+    if (!slot.empty()) {
+        // An archive kept before the slot was saved lacks it; that is no fault of the backup.
+        std::vector<std::uint8_t> whole(static_cast<std::size_t>(std::min<std::int64_t>(
+            backup.size(), static_cast<std::int64_t>(kMaxDecodedSize))));
+        const SlotListing slots = backup.readAt(0, whole) ? listSlots(whole) : SlotListing{{}, "unread"};
+        const std::string name = slotName(slot);
+        if (slots.ok() && !slots.entries.empty() &&
+            std::ranges::none_of(slots.entries, [&](const StateSlot& held) { return held.name == name; })) {
+            ListedBackup listed{entry, {}, {}};
+            listed.absentSlot = name;
+            return listed;
+        }
     }
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::int64_t>(backup.size(), kSignatureLength)));
     if (backup.size() < kLastLoadedPosition && backup.readAt(0, head) && isZsnesState(head))
@@ -152,6 +167,10 @@ std::string backupsAsJson(const std::vector<ListedBackup>& backups)
                 ",\n    \"path\": " + jsonString(backup.entry.path) + ",\n";
         if (!backup.problem.empty()) {
             text += "    \"error\": " + jsonString(backup.problem) + "\n  }";
+            continue;
+        }
+        if (!backup.absentSlot.empty()) {
+            text += "    \"absent_slot\": " + jsonString(backup.absentSlot) + "\n  }";
             continue;
         }
         text += "    \"changes\": {";

@@ -25,6 +25,9 @@ struct ListedBackup {
     /// Bytes that differ outside the fields: experience, kill markers, item
     /// storage, the emulator's own data.
     std::size_t otherBytes = 0;
+    /// The slot named, when the backup is an archive kept before the
+    /// emulator first saved that slot: nothing to compare, and no fault.
+    std::string absentSlot{};
 };
 
 /// A time as local ISO 8601 with the offset from UTC, "2026-12-12T14:03:07+01:00",

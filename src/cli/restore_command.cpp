@@ -45,7 +45,8 @@ ExitStatus runRestore(const CommandLine& command, std::ostream& out, std::ostrea
         reportFileError(*restored.error, err);
         return ExitStatus::FileError;
     }
-    const std::string done = shownPath(joinedArgument(argument)) + ": " + (restored.changedBytes ? "restored" : "already held") +
+    const std::string done = shownPath(joinedArgument(argument)) + ": " +
+                             (restored.changedBytes ? "restored" : "already held") +
                              " the backup of " + localIsoTime(chosen.taken, fractionDigitsOf(backups)) +
                              (restored.changedBytes ? "; what it replaced is now backup 1" : "; nothing was written");
     out << done << "\n" << std::flush;

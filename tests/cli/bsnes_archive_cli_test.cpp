@@ -168,6 +168,31 @@ TEST_F(BsnesArchiveCli, BackupsAndRestoreTakeASlot)
     EXPECT_EQ(shown(run({"show", m_archive + ":1"}), "char1.level"), "55");
 }
 
+// A backup kept before bsnes first saved a slot lacks it: backups says so
+// and is content; restore refuses to put back what the backup does not hold.
+TEST_F(BsnesArchiveCli, ABackupKeptBeforeASlotWasSavedIsNoFault)
+{
+    writeArchive(m_archive, {"Quick/Slot 1.bst"});
+    ASSERT_EQ(run({"set", m_archive, "char1.level=55"}).exitStatus, 0);
+    writeArchive(m_archive, {"Quick/Slot 1.bst", "Quick/Slot 2.bst"}); // bsnes saves slot 2
+
+    const ToolRun backups = run({"backups", m_archive + ":2"});
+    const ToolRun json = run({"backups", m_archive + ":2", "--json"});
+    const Bytes before = readBytes(m_archive);
+    const ToolRun restore = run({"restore", m_archive + ":2"});
+
+    EXPECT_EQ(backups.exitStatus, 0) << backups.err;
+    EXPECT_NE(backups.out.find("  holds no state \"Quick/Slot 2\" (kept before it was first saved)\n"),
+              std::string::npos)
+        << backups.out;
+    EXPECT_EQ(json.exitStatus, 0) << json.err;
+    EXPECT_NE(json.out.find("\"absent_slot\": \"Quick/Slot 2\""), std::string::npos) << json.out;
+    EXPECT_EQ(restore.exitStatus, 1);
+    EXPECT_NE(restore.err.find("without a state \"Quick/Slot 2\""), std::string::npos) << restore.err;
+    EXPECT_NE(restore.err.find("nothing was written"), std::string::npos) << restore.err;
+    EXPECT_TRUE(readBytes(m_archive) == before);
+}
+
 // A colon in a file's name keeps working: an existing file is that file.
 TEST_F(BsnesArchiveCli, AFileNameWithAColonIsThatFile)
 {

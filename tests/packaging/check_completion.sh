@@ -81,6 +81,11 @@ more_save_states_for_show|quelmar-state show slot.zst --json |SLOT.ZS9 game.000 
 second_save_state_for_diff|quelmar-state diff slot.zst |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 no_third_file_for_diff|quelmar-state diff slot.zst slot.zs1 |
 bsnes_archive_beside_its_rom|quelmar-state show saves/|saves/Quelmar.bsz
+bsnes_archive_slots|quelmar-state show saves/Quelmar.bsz:|1 2 3 4 5 6 7 8 9 Managed/ Quick/Redo Quick/Undo
+bsnes_archive_slot_by_prefix|quelmar-state set saves/Quelmar.bsz:Q|Quick/Redo Quick/Undo
+second_file_after_a_slot|quelmar-state diff saves/Quelmar.bsz:1 saves/Quelmar.bsz:Quick/U|Quick/Undo
+no_third_file_after_slots|quelmar-state diff saves/Quelmar.bsz:1 saves/Quelmar.bsz:2 |
+no_slots_of_a_missing_file|quelmar-state show missing.bsz:|
 files_after_double_dash|quelmar-state show -- |SLOT.ZS9 game.000 game.mc0 game.state game.state.auto game_1.mss saves slot.zs1 slot.zst
 TABLE
 

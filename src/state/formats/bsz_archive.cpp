@@ -118,8 +118,8 @@ BszListing listBszArchive(std::span<const std::uint8_t> bytes, std::size_t limit
 BszMember readBszMember(std::span<const std::uint8_t> bytes, const BszEntry& entry)
 {
     const auto failed = [&](const std::string& why) {
-        return BszMember{{}, "a bsnes state archive (.bsz) whose member \"" + printable(entry.slot) + ".bst\" cannot be read (" +
-                                 why + ")"};
+        return BszMember{{}, "a bsnes state archive (.bsz) whose member \"" + printable(entry.slot) +
+                                 ".bst\" cannot be read (" + why + ")"};
     };
     std::string refusal;
     const Archive archive = openForReading(bytes, refusal);

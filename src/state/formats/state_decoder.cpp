@@ -210,7 +210,8 @@ bool isCompressed(std::span<const std::uint8_t> head)
 DecodeResult decodeState(std::span<const std::uint8_t> file, std::string_view slot)
 {
     if (!slot.empty() && !isZipArchive(file))
-        return refusedWith("a slot (" + printableSlot(slot) + ") was named, but the file holds one state, not an archive of several");
+        return refusedWith("a slot (" + printableSlot(slot) +
+                           ") was named, but the file holds one state, not an archive of several");
     if (isZsnesState(file))
         return decodeZsnes(file);
     if (file.size() > kMaxDecodedSize) {
@@ -304,6 +305,11 @@ SlotTransplant withSlotOf(std::span<const std::uint8_t> into, std::span<const st
     }
     result.changes = true;
     return result;
+}
+
+std::string slotName(std::string_view slot)
+{
+    return bszSlotName(slot);
 }
 
 SlotListing listSlots(std::span<const std::uint8_t> file)

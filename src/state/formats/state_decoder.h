@@ -111,15 +111,23 @@ struct SlotTransplant {
 [[nodiscard]] SlotTransplant withSlotOf(std::span<const std::uint8_t> into, std::span<const std::uint8_t> from,
                                         std::string_view slot);
 
+/// The name a slot argument stands for, as StateSlot::name gives it: a
+/// number N is "Quick/Slot N", a name ending in ".bst" loses the ending.
+[[nodiscard]] std::string slotName(std::string_view slot);
+
 /// One state of a file that holds several.
 struct StateSlot {
     std::string name;          ///< what `slot` takes: "Quick/Slot 1", "Quick/Undo", "Managed/Boss"
     std::string shortName;     ///< the shortest argument for it: "1" for "Quick/Slot 1", else the name
-    std::int64_t modified = 0; ///< when the emulator saved it, seconds since 1970 (from the archive's date, which ZIP keeps in local time)
+    /// When the emulator saved it, seconds since 1970 (from the archive's
+    /// date, which ZIP keeps in local time).
+    std::int64_t modified = 0;
 };
 
 struct SlotListing {
-    std::vector<StateSlot> entries; ///< in the file's order; empty for a file of one state (not "slots", a word Qt takes)
+    /// In the file's order; empty for a file of one state. (Not "slots":
+    /// Qt takes that word.)
+    std::vector<StateSlot> entries;
     std::string refusal;          ///< why an archive cannot be read; empty for any other file
 
     [[nodiscard]] bool ok() const { return refusal.empty(); }
