@@ -129,6 +129,31 @@ DecodeResult readAndDecode(ByteFile& file, const std::string& path, std::int64_t
     return decoded;
 }
 
+// A file opened to be read, under a shared lock, with its length and first
+// bytes, which tell its format: what every whole-file read below begins with.
+struct OpenedHead {
+    OpenedFile opened;
+    std::int64_t size = 0;
+    std::vector<std::uint8_t> head;
+    std::optional<FileError> error;
+};
+
+OpenedHead openWithHead(const std::string& path, std::chrono::milliseconds lockWait)
+{
+    OpenedHead result;
+    result.opened = openByteFile(path, OpenMode::ReadOnly);
+    if (!result.opened.file) {
+        result.error = FileError{path, result.opened.error};
+        return result;
+    }
+    ByteFile& file = *result.opened.file;
+    if ((result.error = lockShared(file, path, lockWait)))
+        return result;
+    result.size = file.size();
+    result.error = readFirst(file, path, result.head, std::min<std::int64_t>(result.size, kSignatureLength));
+    return result;
+}
+
 } // namespace
 
 std::optional<std::int64_t> StateValues::valueOf(std::string_view name) const
@@ -228,16 +253,12 @@ LoadResult loadState(const std::string& path, std::chrono::milliseconds lockWait
 GameMemoryResult readGameMemory(const std::string& path, std::chrono::milliseconds lockWait, std::string_view slot)
 {
     const auto failedRead = [](FileError error) { return GameMemoryResult{{}, {}, std::move(error)}; };
-    OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
-    if (!opened.file)
-        return failedRead({path, opened.error});
-    ByteFile& file = *opened.file;
-    if (std::optional<FileError> error = lockShared(file, path, lockWait))
-        return failedRead(std::move(*error));
-    const std::int64_t size = file.size();
-    std::vector<std::uint8_t> head;
-    if (std::optional<FileError> error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
-        return failedRead(std::move(*error));
+    OpenedHead opened = openWithHead(path, lockWait);
+    if (opened.error)
+        return failedRead(std::move(*opened.error));
+    ByteFile& file = *opened.opened.file;
+    const std::int64_t size = opened.size;
+    const std::vector<std::uint8_t>& head = opened.head;
 
     DecodeResult decoded;
     if (isZsnesState(head) && slot.empty()) {
@@ -262,17 +283,12 @@ GameMemoryResult readGameMemory(const std::string& path, std::chrono::millisecon
 SlotsResult listStateSlots(const std::string& path, std::chrono::milliseconds lockWait)
 {
     const auto failedList = [](FileError error) { return SlotsResult{{}, std::move(error)}; };
-    OpenedFile opened = openByteFile(path, OpenMode::ReadOnly);
-    if (!opened.file)
-        return failedList({path, opened.error});
-    ByteFile& file = *opened.file;
-    if (std::optional<FileError> error = lockShared(file, path, lockWait))
-        return failedList(std::move(*error));
-    const std::int64_t size = file.size();
-    std::vector<std::uint8_t> head;
-    if (std::optional<FileError> error = readFirst(file, path, head, std::min<std::int64_t>(size, kSignatureLength)))
-        return failedList(std::move(*error));
-    if (!formats::isZipArchive(head))
+    OpenedHead opened = openWithHead(path, lockWait);
+    if (opened.error)
+        return failedList(std::move(*opened.error));
+    ByteFile& file = *opened.opened.file;
+    const std::int64_t size = opened.size;
+    if (!formats::isZipArchive(opened.head))
         return {}; // only an archive holds several states
     if (size > static_cast<std::int64_t>(kMaxDecodedSize)) {
         return failedList({path, "the file is " + std::to_string(size) + " bytes long, more than any save state (" +
