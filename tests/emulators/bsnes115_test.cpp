@@ -11,6 +11,7 @@
 // set's README gives (0x284 plus the cartridge RAM), not by quelmar-state.
 #include "cross_check.h"
 #include "echo_round_trip.h"
+#include "real_states.h"
 #include "emulator_paths.h"
 #include "retroarch_session.h"
 #include "row_names.h"
@@ -32,9 +33,6 @@ constexpr auto kFrontEndTimeout = 60s;
 constexpr auto kToolTimeout = 30s;
 constexpr std::size_t kWramAt = 0x284;
 // What quelmar-state's --fill-items writes: item 1 to 255, 99 of each.
-constexpr std::uint32_t kItemStorage = 0x4C00;
-constexpr std::uint8_t kItemQuantity = 99;
-constexpr int kItemCount = 255;
 
 enum class Container : std::uint8_t { Bare, RetroArch };
 
@@ -195,13 +193,7 @@ TEST_P(Bsnes115InRetroArch, LoadsWhatQuelmarStateWrites)
         << "the core's program never saw the edited $4C01\n" << session.logTail();
     session.quit();
 
-    Bytes expected = withCrossTestEdits(before);
-    for (int item = 0; item < kItemCount; ++item) {
-        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
-        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
-    }
-    expected[0x200] = expected[0x1DC3];
-    expected[0x201] = expected[0x4C01];
+    const Bytes expected = withEcho(withCrossTestEditsAndItems(before));
     const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
     EXPECT_TRUE(wrong.empty()) << "work RAM after the load differs from the edited state's at " << wrong.size()
                                << " bytes (expected -> seen): " << describeDifferences(expected, after, wrong);
@@ -221,28 +213,6 @@ INSTANTIATE_TEST_SUITE_P(Containers, Bsnes115InRetroArch, testing::ValuesIn(kRet
 
 namespace {
 
-// bsnes's run-length decoding of a .bst: past the 12-byte header, an 8-byte
-// length, then a control byte below 128 for that many plus one bytes as they
-// are, else for one byte repeated (the control byte minus 128) plus four times.
-Bytes bstBlob(const Bytes& bst)
-{
-    std::size_t at = 12;
-    const auto load = [&]() -> std::uint8_t { return at < bst.size() ? bst[at++] : 0; };
-    std::uint64_t length = 0;
-    for (int byte = 0; byte < 8; ++byte)
-        length |= std::uint64_t{load()} << (8 * byte);
-    Bytes blob;
-    if (length > 16 * 1024 * 1024)
-        return blob;
-    while (blob.size() < length && at < bst.size()) {
-        const std::uint8_t control = load();
-        const std::size_t count = control < 128 ? control + 1u : (control & 127u) + 4u;
-        const std::uint8_t repeated = control < 128 ? 0 : load();
-        for (std::size_t i = 0; i < count && blob.size() < length; ++i)
-            blob.push_back(control < 128 ? load() : repeated);
-    }
-    return blob;
-}
 
 TEST(Bsnes115Archive, LoadsTheSlotQuelmarStateWrote)
 {
@@ -261,7 +231,7 @@ TEST(Bsnes115Archive, LoadsTheSlotQuelmarStateWrote)
     const std::string unpacked = folder.file("before");
     ASSERT_EQ(runProcess({unzip, "-q", archive, "-d", unpacked}, folder.file("unzip-before"), kToolTimeout).exitStatus,
               0);
-    const Bytes beforeBlob = bstBlob(readBytes(unpacked + "/Quick/Slot 1.bst"));
+    const Bytes beforeBlob = quelmar::test::bstBlobAsBsnesReadsIt(readBytes(unpacked + "/Quick/Slot 1.bst"));
     ASSERT_GE(beforeBlob.size(), kWramAt + kWramSize);
     const Bytes before(beforeBlob.begin() + kWramAt, beforeBlob.begin() + kWramAt + kWramSize);
     ASSERT_EQ(patternProblems(before), "") << "the sample's memory is not where the shared set's README says";
@@ -279,7 +249,7 @@ TEST(Bsnes115Archive, LoadsTheSlotQuelmarStateWrote)
     ASSERT_EQ(test.exitStatus, 0) << test.out << test.err;
     ASSERT_EQ(runProcess({unzip, "-q", archive, "-d", written}, folder.file("unzip-after"), kToolTimeout).exitStatus,
               0);
-    const Bytes blob = bstBlob(readBytes(written + "/Quick/Slot 1.bst"));
+    const Bytes blob = quelmar::test::bstBlobAsBsnesReadsIt(readBytes(written + "/Quick/Slot 1.bst"));
     ASSERT_EQ(blob.size(), beforeBlob.size());
     const std::string loaded = folder.file("loaded.bin");
     writeBytes(loaded, blob);
@@ -291,13 +261,7 @@ TEST(Bsnes115Archive, LoadsTheSlotQuelmarStateWrote)
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitStatus, 0) << "the core did not load the edited slot: " << run.err;
 
-    Bytes expected = withCrossTestEdits(before);
-    for (int item = 0; item < kItemCount; ++item) {
-        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
-        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
-    }
-    expected[0x200] = expected[0x1DC3];
-    expected[0x201] = expected[0x4C01];
+    const Bytes expected = withEcho(withCrossTestEditsAndItems(before));
     const Bytes resavedBlob = readBytes(resaved);
     ASSERT_GE(resavedBlob.size(), kWramAt + kWramSize);
     const Bytes after(resavedBlob.begin() + kWramAt, resavedBlob.begin() + kWramAt + kWramSize);

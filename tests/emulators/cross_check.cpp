@@ -89,6 +89,23 @@ Bytes withCrossTestEdits(Bytes wram)
     return wram;
 }
 
+Bytes withCrossTestEditsAndItems(Bytes wram)
+{
+    wram = withCrossTestEdits(std::move(wram));
+    for (int item = 0; item < kItemCount; ++item) {
+        wram[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
+        wram[kItemStorage + 2 * item + 1] = kItemQuantity;
+    }
+    return wram;
+}
+
+Bytes withEcho(Bytes wram)
+{
+    wram[0x200] = wram[0x1DC3];
+    wram[0x201] = wram[0x4C01];
+    return wram;
+}
+
 void expectShownFieldsMatchWram(const ShownFields& shown, std::string_view format,
                                 std::span<const std::uint8_t> wram)
 {

@@ -45,6 +45,18 @@ struct WramEdit {
 /// loading the edited state.
 [[nodiscard]] Bytes withCrossTestEdits(Bytes wram);
 
+/// What `set --fill-items` leaves in the item storage: every item, from 1
+/// to 255, kItemQuantity of each.
+inline constexpr std::uint32_t kItemStorage = 0x4C00;
+inline constexpr std::uint8_t kItemQuantity = 99;
+inline constexpr int kItemCount = 255;
+
+/// `wram` with the edits' bytes and the filled item storage written in.
+[[nodiscard]] Bytes withCrossTestEditsAndItems(Bytes wram);
+
+/// `wram` with the echo ROM's copies made: $1DC3 at $0200, $4C01 at $0201.
+[[nodiscard]] Bytes withEcho(Bytes wram);
+
 /// GoogleTest checks: `show` named the file's `format`, every field it
 /// printed has the value the emulator's work RAM holds at the field's place,
 /// and the fields that lie wholly in the pattern have the pattern's values.

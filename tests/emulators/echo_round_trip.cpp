@@ -16,9 +16,6 @@ namespace {
 
 constexpr auto kToolTimeout = 30s;
 // What quelmar-state's --fill-items writes: item 1 to 255, 99 of each.
-constexpr std::uint32_t kItemStorage = 0x4C00;
-constexpr std::uint8_t kItemQuantity = 99;
-constexpr int kItemCount = 255;
 
 } // namespace
 
@@ -57,15 +54,9 @@ void expectCoreLoadsWhatQuelmarStateWrites(const EchoRoundTrip& trip, TempFolder
         trip.frontEnd("load", {"--load=" + loaded, "--frames-after-load=10", "--save=" + resaved});
     ASSERT_EQ(run.exitStatus, 0) << "the core did not load the edited state: " << run.err;
 
-    Bytes expected = withCrossTestEdits(before);
-    for (int item = 0; item < kItemCount; ++item) {
-        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
-        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
-    }
-    if (trip.echo) {
-        expected[0x200] = expected[0x1DC3];
-        expected[0x201] = expected[0x4C01];
-    }
+    Bytes expected = withCrossTestEditsAndItems(before);
+    if (trip.echo)
+        expected = withEcho(std::move(expected));
     const Bytes after = trip.wramOf(readBytes(resaved));
     ASSERT_EQ(after.size(), kWramSize);
     const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);

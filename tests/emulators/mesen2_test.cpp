@@ -26,9 +26,6 @@ using namespace quelmar::emu;
 constexpr auto kRunTimeout = 60s;
 constexpr auto kToolTimeout = 30s;
 // What quelmar-state's --fill-items writes: item 1 to 255, 99 of each.
-constexpr std::uint32_t kItemStorage = 0x4C00;
-constexpr std::uint8_t kItemQuantity = 99;
-constexpr int kItemCount = 255;
 
 struct Mesen2Row {
     const char* name;
@@ -100,11 +97,7 @@ TEST_P(Mesen2, LoadsWhatQuelmarStateWrites)
     const ProcessResult edited = runProcess(set, m_folder.file("set"), kToolTimeout);
     ASSERT_EQ(edited.exitStatus, 0) << edited.err;
 
-    Bytes expected = withCrossTestEdits(before);
-    for (int item = 0; item < kItemCount; ++item) {
-        expected[kItemStorage + 2 * item] = static_cast<std::uint8_t>(item + 1);
-        expected[kItemStorage + 2 * item + 1] = kItemQuantity;
-    }
+    Bytes expected = withCrossTestEditsAndItems(before);
     // The edited file holds the edits; the echo is the core's to write.
     Bytes inFile = expected;
     inFile[0x200] = before[0x200];
@@ -115,8 +108,7 @@ TEST_P(Mesen2, LoadsWhatQuelmarStateWrites)
     const std::string resaved = m_folder.file("resaved.mss");
     const ProcessResult run = drive("load", {"--load=" + state, "--save=" + resaved, "--until=0x201:0x63"});
     ASSERT_EQ(run.exitStatus, 0) << "the core's program never saw the edited $4C01: " << run.err;
-    expected[0x200] = expected[0x1DC3];
-    expected[0x201] = expected[0x4C01];
+    expected = withEcho(std::move(expected));
     const Bytes after = wramOf(resaved);
     ASSERT_EQ(after.size(), kWramSize);
     const std::vector<std::uint32_t> wrong = differingOffsets(expected, after);
