@@ -27,6 +27,7 @@
 //
 // Part of core-bench; bench/core.sh prints the ratios.
 
+#include "bench_files.h"
 #include "sample_state.h"
 #include "state/game/field_map.h"
 #include "state/formats/bsnes_rle.h"
@@ -54,6 +55,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::awaitNextFileTime;
+using bench::readFile;
 using namespace quelmar;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -147,20 +150,6 @@ void appendLe32(Bytes& out, std::uint32_t value)
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-Bytes readFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0)
-        throw std::runtime_error("cannot read " + path);
-    Bytes bytes(static_cast<std::size_t>(info.st_size));
-    const bool ok = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-    ::close(fd);
-    if (!ok)
-        throw std::runtime_error("cannot read " + path);
-    return bytes;
-}
-
 // The chunks of an RZIP file, inflated by libdeflate into one buffer.
 Bytes inflateRzip(const Bytes& file, libdeflate_decompressor* decompressor)
 {
@@ -233,20 +222,6 @@ Bytes deflateSample(const RzipFolder& files, const Bytes& data, const Bytes& old
 {
     return files.container() == Container::Mesen2 ? deflateMesen2(data, old, compressor)
                                                   : deflateRzip(data, old, compressor);
-}
-
-// As in core_bench.cpp: each save lands in a new tick of the file clock.
-void awaitNextFileTime(benchmark::State& state)
-{
-    state.PauseTiming();
-    timespec lastSave{};
-    ::clock_gettime(CLOCK_REALTIME, &lastSave);
-    timespec stamp{};
-    do {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &stamp);
-    } while (stamp.tv_sec < lastSave.tv_sec || (stamp.tv_sec == lastSave.tv_sec && stamp.tv_nsec <= lastSave.tv_nsec));
-    state.ResumeTiming();
 }
 
 void coreLoadRzipOf(benchmark::State& state, const RzipFolder& files)
@@ -328,16 +303,7 @@ void floorSaveRzipOf(benchmark::State& state, const RzipFolder& files)
         Bytes data = inflateSample(files, old, decompressor);
         std::memcpy(data.data() + goldAt, &kGolds[turn], 4);
         const Bytes file = deflateSample(files, data, old, compressor);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool ok = fd >= 0 && ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-        const int dir = ::open(files.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ok = ok && dir >= 0 && ::fsync(dir) == 0;
-        if (dir >= 0)
-            ::close(dir);
-        if (!ok) {
+        if (!bench::replaceFile(files.folder(), temporary, path, file)) {
             state.SkipWithError("write, sync or rename failed");
             break;
         }
@@ -623,16 +589,7 @@ void floorSaveBsz(benchmark::State& state)
         bst.insert(bst.end(), old.begin() + static_cast<std::ptrdiff_t>(previewAt),
                    old.begin() + static_cast<std::ptrdiff_t>(member.at + member.size));
         const Bytes file = rezipped(old, member, bst);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        bool ok = fd >= 0 && ::write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-        const int dir = ::open(files.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ok = ok && dir >= 0 && ::fsync(dir) == 0;
-        if (dir >= 0)
-            ::close(dir);
-        if (!ok) {
+        if (!bench::replaceFile(files.folder(), temporary, path, file)) {
             state.SkipWithError("write, sync or rename failed");
             break;
         }

@@ -20,6 +20,7 @@
 // one did not, because a save that would change no byte is skipped before
 // its first write and would measure nothing but the checks.
 
+#include "bench_files.h"
 #include "sample_state.h"
 #include "state/store/backup_store.h"
 #include "state/game/field_map.h"
@@ -48,6 +49,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::awaitNextFileTime;
 using namespace quelmar;
 
 // One folder for the whole run, removed at exit: the sample file, the core's
@@ -159,29 +161,6 @@ bool readWhole(int fd, std::span<std::uint8_t> bytes, std::int64_t offset)
 bool writeWhole(int fd, std::span<const std::uint8_t> bytes, std::int64_t offset)
 {
     return ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
-}
-
-// A user's saves lie seconds apart, so each one gives the file a new
-// modification time, and the file system records it before the sync. Saves
-// back to back within one tick of the clock that stamps file times would
-// skip that for every save but the first, unless something asked for the
-// file's times in between (the core's fstat does: the kernel then stamps
-// the next write to the nanosecond). Waiting, untimed, for the clock to move
-// past the end of the last save gives core and floor the same work as in use.
-void awaitNextFileTime(benchmark::State& state)
-{
-    state.PauseTiming();
-    timespec lastSave{};
-    ::clock_gettime(CLOCK_REALTIME, &lastSave);
-    const auto after = [&](const timespec& t) {
-        return t.tv_sec > lastSave.tv_sec || (t.tv_sec == lastSave.tv_sec && t.tv_nsec > lastSave.tv_nsec);
-    };
-    timespec stamp{};
-    do {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &stamp);
-    } while (!after(stamp));
-    state.ResumeTiming();
 }
 
 // The regions a save writes, each already holding its new bytes: writes less

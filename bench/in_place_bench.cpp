@@ -15,6 +15,7 @@
 //
 // Part of core-bench; bench/core.sh prints the ratios.
 
+#include "bench_files.h"
 #include "sample_state.h"
 #include "state/formats/state_decoder.h"
 #include "state/game/field_map.h"
@@ -39,6 +40,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::awaitNextFileTime;
+using bench::readFile;
 using namespace quelmar;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -48,23 +51,6 @@ const std::array<std::string, 3> kSamples = {
     std::string(QUELMAR_SHARED_STATES) + "/supafaust/supafaust_rom_echo.bin",
     std::string(QUELMAR_SHARED_STATES) + "/mesen/mesens_rom_echo.bin",
 };
-
-Bytes readFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        throw std::runtime_error("cannot read " + path);
-    }
-    Bytes bytes(static_cast<std::size_t>(info.st_size));
-    const bool ok = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-    ::close(fd);
-    if (!ok)
-        throw std::runtime_error("cannot read " + path);
-    return bytes;
-}
 
 // Two copies of one sample in a folder of its own, removed at exit: one the
 // core works on, one the floor does; and where the sample's game memory lies,
@@ -113,20 +99,6 @@ const SampleFolder* folderFor(benchmark::State& state)
         return nullptr;
     }
     return &folder;
-}
-
-// As in core_bench.cpp: each save lands in a new tick of the file clock.
-void awaitNextFileTime(benchmark::State& state)
-{
-    state.PauseTiming();
-    timespec lastSave{};
-    ::clock_gettime(CLOCK_REALTIME, &lastSave);
-    timespec stamp{};
-    do {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &stamp);
-    } while (stamp.tv_sec < lastSave.tv_sec || (stamp.tv_sec == lastSave.tv_sec && stamp.tv_nsec <= lastSave.tv_nsec));
-    state.ResumeTiming();
 }
 
 // The gold the saves write in turns, so that every save changes the file.
