@@ -3,6 +3,7 @@
 
 #include "bench_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <stdexcept>
@@ -59,6 +60,13 @@ void awaitNextFileTime(benchmark::State& state)
         ::clock_gettime(CLOCK_REALTIME_COARSE, &stamp);
     } while (!after(stamp));
     state.ResumeTiming();
+}
+
+void onWallClock(benchmark::internal::Benchmark* bench)
+{
+    bench->UseRealTime();
+    bench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
+    bench->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::ranges::max_element(v); });
 }
 
 } // namespace bench

@@ -27,4 +27,9 @@ namespace bench {
 /// leave the file's time as it was, which no real save does.
 void awaitNextFileTime(benchmark::State& state);
 
+/// Times a case on the wall clock, which is what a user waits for (a save's
+/// CPU time is a small part of it), and reports its fastest and slowest
+/// repetition beside the median.
+void onWallClock(benchmark::internal::Benchmark* bench);
+
 } // namespace bench

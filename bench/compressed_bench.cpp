@@ -602,32 +602,25 @@ void coreSaveBsz(benchmark::State& state)
     coreSaveRzipOf(state, bszFolder());
 }
 
-void onWallClockWithRange(benchmark::internal::Benchmark* bench)
-{
-    bench->UseRealTime();
-    bench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
-    bench->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::ranges::max_element(v); });
-}
-
 } // namespace
 
-BENCHMARK(floorLoadRzip)->Apply(onWallClockWithRange);
-BENCHMARK(coreLoadRzip)->Apply(onWallClockWithRange);
-BENCHMARK(floorSaveRzip)->Apply(onWallClockWithRange);
-BENCHMARK(coreSaveRzip)->Apply(onWallClockWithRange);
-BENCHMARK(floorLoadBsnesRzip)->Apply(onWallClockWithRange);
-BENCHMARK(coreLoadBsnesRzip)->Apply(onWallClockWithRange);
-BENCHMARK(floorSaveBsnesRzip)->Apply(onWallClockWithRange);
-BENCHMARK(coreSaveBsnesRzip)->Apply(onWallClockWithRange);
-BENCHMARK(floorLoadMesen2)->Apply(onWallClockWithRange);
-BENCHMARK(coreLoadMesen2)->Apply(onWallClockWithRange);
-BENCHMARK(floorSaveMesen2)->Apply(onWallClockWithRange);
-BENCHMARK(coreSaveMesen2)->Apply(onWallClockWithRange);
-BENCHMARK(floorLoadBsz)->Apply(onWallClockWithRange);
-BENCHMARK(coreLoadBsz)->Apply(onWallClockWithRange);
-BENCHMARK(floorSaveBsz)->Apply(onWallClockWithRange);
-BENCHMARK(coreSaveBsz)->Apply(onWallClockWithRange);
-BENCHMARK(inflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
-BENCHMARK(inflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
-BENCHMARK(deflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
-BENCHMARK(deflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(onWallClockWithRange);
+BENCHMARK(floorLoadRzip)->Apply(bench::onWallClock);
+BENCHMARK(coreLoadRzip)->Apply(bench::onWallClock);
+BENCHMARK(floorSaveRzip)->Apply(bench::onWallClock);
+BENCHMARK(coreSaveRzip)->Apply(bench::onWallClock);
+BENCHMARK(floorLoadBsnesRzip)->Apply(bench::onWallClock);
+BENCHMARK(coreLoadBsnesRzip)->Apply(bench::onWallClock);
+BENCHMARK(floorSaveBsnesRzip)->Apply(bench::onWallClock);
+BENCHMARK(coreSaveBsnesRzip)->Apply(bench::onWallClock);
+BENCHMARK(floorLoadMesen2)->Apply(bench::onWallClock);
+BENCHMARK(coreLoadMesen2)->Apply(bench::onWallClock);
+BENCHMARK(floorSaveMesen2)->Apply(bench::onWallClock);
+BENCHMARK(coreSaveMesen2)->Apply(bench::onWallClock);
+BENCHMARK(floorLoadBsz)->Apply(bench::onWallClock);
+BENCHMARK(coreLoadBsz)->Apply(bench::onWallClock);
+BENCHMARK(floorSaveBsz)->Apply(bench::onWallClock);
+BENCHMARK(coreSaveBsz)->Apply(bench::onWallClock);
+BENCHMARK(inflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(bench::onWallClock);
+BENCHMARK(inflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(bench::onWallClock);
+BENCHMARK(deflateWithZlib)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(bench::onWallClock);
+BENCHMARK(deflateWithLibdeflate)->ArgName("freeze")->Arg(0)->Arg(1)->Apply(bench::onWallClock);

@@ -50,6 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::awaitNextFileTime;
+using bench::onWallClock;
 using namespace quelmar;
 
 // One folder for the whole run, removed at exit: the sample file, the core's
@@ -394,16 +395,6 @@ void corePlanSave(benchmark::State& state)
         SavePlan plan = planSave(request);
         benchmark::DoNotOptimize(plan);
     }
-}
-
-// The cases that wait for the disk are timed, and their iterations counted,
-// on the wall clock: their CPU time is a small part of what a user waits.
-// Every case reports its fastest and slowest repetition beside the median.
-void onWallClock(benchmark::internal::Benchmark* bench)
-{
-    bench->UseRealTime();
-    bench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
-    bench->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::ranges::max_element(v); });
 }
 
 } // namespace

@@ -180,16 +180,16 @@ void floorSaveInPlace(benchmark::State& state)
     }
 }
 
-void onWallClockWithRange(benchmark::internal::Benchmark* bench)
+// One case for each sample, on the wall clock.
+void forEachSample(benchmark::internal::Benchmark* bench)
 {
-    bench->ArgName("sample")->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
-    bench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::ranges::min_element(v); });
-    bench->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::ranges::max_element(v); });
+    bench->ArgName("sample")->Arg(0)->Arg(1)->Arg(2);
+    bench::onWallClock(bench);
 }
 
 } // namespace
 
-BENCHMARK(floorLoadInPlace)->Apply(onWallClockWithRange);
-BENCHMARK(coreLoadInPlace)->Apply(onWallClockWithRange);
-BENCHMARK(floorSaveInPlace)->Apply(onWallClockWithRange);
-BENCHMARK(coreSaveInPlace)->Apply(onWallClockWithRange);
+BENCHMARK(floorLoadInPlace)->Apply(forEachSample);
+BENCHMARK(coreLoadInPlace)->Apply(forEachSample);
+BENCHMARK(floorSaveInPlace)->Apply(forEachSample);
+BENCHMARK(coreSaveInPlace)->Apply(forEachSample);
