@@ -258,7 +258,8 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     // Every other byte of the file as it is under the lock: an emulator
     // that takes no lock may rewrite the file in place at any moment, and
     // this is how the save notices.
-    const FileAroundRuns underLock = readAroundRuns(file, size, runs);
+    std::vector<std::uint8_t> piece;
+    const FileAroundRuns underLock = readAroundRuns(file, size, runs, piece);
     if (!underLock.error.empty())
         return failedSave({path, notWritten(underLock.error)});
 
@@ -273,7 +274,7 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
 
     // Keeping the backup took a while: just before the first write, the
     // file must still be the one read.
-    const FileAroundRuns beforeWrite = readAroundRuns(file, size, runs);
+    const FileAroundRuns beforeWrite = readAroundRuns(file, size, runs, piece);
     if (beforeWrite.error.empty() && (beforeWrite.outside != underLock.outside || !beforeWrite.runsOld)) {
         if (journal)
             journal->cancel();
@@ -301,7 +302,7 @@ SaveResult commitWrites(ByteFile& file, const std::vector<ByteWrite>& writes, co
     // Once more after the sync: every byte the save did not mean to change
     // as it was under the lock, and every byte it did as it meant. Else an
     // emulator wrote the file meanwhile, and a success would be a lie.
-    const FileAroundRuns afterSync = readAroundRuns(file, size, runs);
+    const FileAroundRuns afterSync = readAroundRuns(file, size, runs, piece);
     if (afterSync.error.empty() && (afterSync.outside != underLock.outside || !afterSync.runsNew)) {
         if (journal)
             journal->cancel(); // the emulator's save now: no backup goes back over it

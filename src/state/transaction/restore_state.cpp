@@ -203,6 +203,7 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
     WriteJournal& journal = *started.journal;
 
     Checksum written;
+    std::vector<std::uint8_t> around;
     for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(pieces.pieceSize)) {
         const std::span<std::uint8_t> piece = pieces.at(pieces.first, offset);
         const std::int64_t end = offset + static_cast<std::int64_t>(piece.size());
@@ -212,7 +213,7 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
             // Keeping the backup took a while: an emulator that saved the
             // slot in place meanwhile is not written over. Checked last
             // thing before the first write.
-            const FileAroundRuns beforeWrite = readAroundRuns(file, size, {});
+            const FileAroundRuns beforeWrite = readAroundRuns(file, size, {}, around);
             if (beforeWrite.error.empty() && journal.before().checksum &&
                 beforeWrite.outside != *journal.before().checksum) {
                 journal.cancel();
@@ -237,7 +238,7 @@ SaveResult commitRestore(ByteFile& file, BackupStore& store, const BackupEntry& 
     }
     // Every byte as the backup has it, or another program wrote the file
     // while it was restored, and a success would be a lie.
-    const FileAroundRuns afterSync = readAroundRuns(file, size, {});
+    const FileAroundRuns afterSync = readAroundRuns(file, size, {}, around);
     if (afterSync.error.empty() && afterSync.outside != written.value()) {
         journal.cancel();
         return failedSave({path, "another program, which took no lock, wrote the file while it was restored, so it "

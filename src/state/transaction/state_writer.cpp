@@ -72,7 +72,11 @@ LockedState examine(ByteFile& file, const std::string& path, std::string_view sl
         state.error = FileError{path, savedMeanwhileReason()};
         return state;
     }
-    DecodeResult decoded = decodeState(state.whole, slot);
+    // A save in place needs only where the game memory lies, so the bytes
+    // read go to the decoder rather than a copy; a compressed state keeps
+    // them to build the new file from.
+    DecodeResult decoded =
+        isCompressed(head) ? decodeState(state.whole, slot) : decodeState(std::move(state.whole), slot);
     if (!decoded.ok())
         state.error = FileError{path, notWritten(decoded.refusal)};
     state.decoded = std::move(decoded.state);

@@ -29,12 +29,14 @@ FileError changedBehindTheLock(const std::string& path, std::string reason)
 
 } // namespace
 
-FileAroundRuns readAroundRuns(ByteFile& file, std::int64_t size, std::span<const ChangedRun> runs)
+FileAroundRuns readAroundRuns(ByteFile& file, std::int64_t size, std::span<const ChangedRun> runs,
+                              std::vector<std::uint8_t>& piece)
 {
     FileAroundRuns result;
     Checksum checksum;
     const auto pieceSize = static_cast<std::size_t>(std::clamp<std::int64_t>(size, 1, BackupFolder::kCopyPiece));
-    std::vector<std::uint8_t> piece(pieceSize);
+    if (piece.size() < pieceSize)
+        piece.resize(pieceSize);
     std::vector<bool> runNew(runs.size(), true);
     for (std::int64_t offset = 0; offset < size; offset += static_cast<std::int64_t>(pieceSize)) {
         const auto length = static_cast<std::size_t>(std::min<std::int64_t>(size - offset, pieceSize));

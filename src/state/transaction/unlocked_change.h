@@ -47,7 +47,10 @@ struct FileAroundRuns {
 };
 
 /// Reads the first `size` bytes of `file` and compares them with `runs`.
-[[nodiscard]] FileAroundRuns readAroundRuns(ByteFile& file, std::int64_t size, std::span<const ChangedRun> runs);
+/// `piece` is the buffer it reads into, kept by the caller across the
+/// several looks one save takes, so that each is a read and no more.
+[[nodiscard]] FileAroundRuns readAroundRuns(ByteFile& file, std::int64_t size, std::span<const ChangedRun> runs,
+                                            std::vector<std::uint8_t>& piece);
 
 /// What became of a save's values in a file that another program wrote meanwhile.
 enum class ValuesInFile : std::uint8_t {
