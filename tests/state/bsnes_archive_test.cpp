@@ -580,5 +580,38 @@ TEST(BsnesArchiveSlots, ARestoreOfOneSlotKeepsTheOthersAsTheyAreNow)
     EXPECT_NE(missing.error->reason.find("nothing was written"), std::string::npos) << missing.error->reason;
 }
 
+// A slot the archive no longer holds (bsnes deleted a managed state since)
+// is put back as a member of its own, beside the others as they are now.
+TEST(BsnesArchiveSlots, ARestoreOfASlotTheArchiveLacksAddsIt)
+{
+    SKIP_WITHOUT_SAMPLE();
+    TempDir dir;
+    const std::string path = dir.path("game.bsz");
+    fixture::writeBytes(path, twoStates());
+    BackupStore store(dir.path("backups"));
+    SaveOptions options;
+    options.backups = &store;
+    options.slot = "1";
+    SaveRequest request;
+    request.edits = {test::edit("char1.level", "77")};
+    ASSERT_TRUE(saveState(path, request, options).ok());
+    const BackupListing listing = store.list(path);
+    ASSERT_TRUE(listing.ok());
+    ASSERT_EQ(listing.entries.size(), 1U);
+    // The archive now holds slot 1 alone, as edited.
+    const Bytes edited = fixture::readBytes(path);
+    const std::vector<ZipMember> editedMembers = test::unzipped(edited);
+    fixture::writeBytes(path, test::zipped({editedMembers[0]}));
+
+    const SaveResult restored = restoreState(path, store, listing.entries.front(), kDefaultLockWait, "Managed/Boss");
+    ASSERT_TRUE(restored.ok()) << restored.error->reason;
+    const std::vector<ZipMember> now = test::unzipped(fixture::readBytes(path));
+    ASSERT_EQ(now.size(), 2U);
+    EXPECT_TRUE(now[0].bytes == editedMembers[0].bytes);
+    EXPECT_EQ(now[1].name, "Managed/Boss.bst");
+    EXPECT_TRUE(now[1].bytes == test::unzipped(twoStates())[1].bytes);
+    EXPECT_EQ(loadState(path, kDefaultLockWait, "1").values.valueOf("char1.level"), 77);
+}
+
 } // namespace
 } // namespace quelmar
