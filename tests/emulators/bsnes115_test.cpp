@@ -13,6 +13,7 @@
 #include "echo_round_trip.h"
 #include "real_states.h"
 #include "emulator_paths.h"
+#include "libretro_front_end.h"
 #include "retroarch_session.h"
 #include "row_names.h"
 #include "state/formats/state_decoder.h"
@@ -29,7 +30,6 @@ namespace {
 
 using namespace quelmar::emu;
 
-constexpr auto kFrontEndTimeout = 60s;
 constexpr auto kToolTimeout = 30s;
 constexpr std::size_t kWramAt = 0x284;
 // What quelmar-state's --fill-items writes: item 1 to 255, 99 of each.
@@ -67,12 +67,8 @@ protected:
 
     ProcessResult frontEnd(const std::string& what, std::vector<std::string> options)
     {
-        std::vector<std::string> argv = {kLibretroRun, m_core, m_rom,
-                                         std::string("--core-option=bsnes_ppu_fast:") + GetParam().ppu};
-        argv.insert(argv.end(), options.begin(), options.end());
-        ProcessResult run = runProcess(argv, m_folder.file(what), kFrontEndTimeout);
-        EXPECT_FALSE(run.timedOut) << "libretro-run " << what << " did not finish in time";
-        return run;
+        options.insert(options.begin(), std::string("--core-option=bsnes_ppu_fast:") + GetParam().ppu);
+        return runFrontEnd(m_core, m_rom, options, m_folder.file(what));
     }
 
     [[nodiscard]] Bytes wramOf(const Bytes& blob) const
@@ -256,8 +252,7 @@ TEST(Bsnes115Archive, LoadsTheSlotQuelmarStateWrote)
 
     const std::string resaved = folder.file("resaved.bin");
     const ProcessResult run =
-        runProcess({kLibretroRun, core, rom, "--load=" + loaded, "--frames-after-load=10", "--save=" + resaved},
-                   folder.file("load"), kFrontEndTimeout);
+        runFrontEnd(core, rom, {"--load=" + loaded, "--frames-after-load=10", "--save=" + resaved}, folder.file("load"));
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitStatus, 0) << "the core did not load the edited slot: " << run.err;
 

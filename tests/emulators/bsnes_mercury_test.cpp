@@ -6,6 +6,7 @@
 // retro_serialize gives it, with and without cartridge RAM in the ROM.
 #include "cross_check.h"
 #include "emulator_paths.h"
+#include "libretro_front_end.h"
 #include "row_names.h"
 #include "test_rom.h"
 #include "wram_checks.h"
@@ -16,7 +17,6 @@ namespace {
 
 using namespace quelmar::emu;
 
-constexpr auto kFrontEndTimeout = 60s;
 
 struct CoreRow {
     const char* name;
@@ -46,11 +46,7 @@ protected:
     // Runs the front end on the core and the test ROM; `what` names the run's log files.
     ProcessResult frontEnd(const std::string& what, std::vector<std::string> options)
     {
-        std::vector<std::string> argv = {kLibretroRun, m_core, m_rom};
-        argv.insert(argv.end(), options.begin(), options.end());
-        ProcessResult run = runProcess(argv, m_folder.file(what), kFrontEndTimeout);
-        EXPECT_FALSE(run.timedOut) << "libretro-run " << what << " did not finish in time";
-        return run;
+        return runFrontEnd(m_core, m_rom, options, m_folder.file(what));
     }
 
     // A state of the ROM after a few frames, and work RAM as the core shows it then.

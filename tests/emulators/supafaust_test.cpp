@@ -13,6 +13,7 @@
 // data), not by quelmar-state.
 #include "echo_round_trip.h"
 #include "emulator_paths.h"
+#include "libretro_front_end.h"
 #include "row_names.h"
 #include "test_rom.h"
 #include "wram_checks.h"
@@ -23,7 +24,6 @@ namespace {
 
 using namespace quelmar::emu;
 
-constexpr auto kFrontEndTimeout = 60s;
 constexpr std::size_t kWramAt = 0x60;
 
 enum class Container : std::uint8_t { Bare, RetroArch };
@@ -59,11 +59,7 @@ protected:
 
     ProcessResult frontEnd(const std::string& what, std::vector<std::string> options)
     {
-        std::vector<std::string> argv = {kLibretroRun, m_core, m_rom};
-        argv.insert(argv.end(), options.begin(), options.end());
-        ProcessResult run = runProcess(argv, m_folder.file(what), kFrontEndTimeout);
-        EXPECT_FALSE(run.timedOut) << "libretro-run " << what << " did not finish in time";
-        return run;
+        return runFrontEnd(m_core, m_rom, options, m_folder.file(what));
     }
 
     TempFolder m_folder;
